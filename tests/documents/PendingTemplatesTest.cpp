@@ -51,27 +51,28 @@ const char* const kMahnungTabelle = R"(CREATE TEMP TABLE tmp_mahnung (
   OP numeric(19,2), OP0 numeric(19,2), OP1 numeric(19,2), OP30 numeric(19,2), OP60 numeric(19,2), OP90 numeric(19,2),
   OP120 numeric(19,2), Schaetzrechnung integer, OPStatus integer, FilmmieteRechnungsbetrag numeric(19,2),
   FilmmieteVerrechnung numeric(19,2), Belegdatum date, Rechnungsnummer integer, VerleihlandID integer,
-  Bemerkung varchar(255) DEFAULT ''))";
+  Bemerkung varchar(255) DEFAULT '', Kundennummer text, BriefMahnstufe integer))";
 
 // Two operators: Kinowelt with two open invoices and a missing settlement at level 2, Lichtspiele
 // Graz abroad with one invoice at level 0 and a credit.
 const char* const kMahnungZeilen = R"(INSERT INTO tmp_mahnung (EinsatzID, TBAnzeige, ReTBAnzeige, Terminanzeige,
   TBNr, TBWoche, TBJahr, Mahnstufe, TBStatusNeu, Betreiber, Titel, Ort, Theater, Rechnungsbetrag, Zahlung, Restbetrag,
   Mahnkosten, BetreiberGuthaben, Verzugzins, BetreiberID, AdresseZeile1, AdresseZeile2, AdresseZeile3, AdresseZeile4,
-  AdresseZeile5, OP0, OP1, OP30, OP60, OP90, OP120, Belegdatum, ZahlungenBeruecksichtigtBis, Rechnungsnummer, Bemerkung)
+  AdresseZeile5, OP0, OP1, OP30, OP60, OP90, OP120, Belegdatum, ZahlungenBeruecksichtigtBis, Rechnungsnummer, Bemerkung,
+  Kundennummer, BriefMahnstufe)
 VALUES
   (11, '11-1/26', '11-1/26', '01.01.2026 - 07.01.2026', 11, 1, 2026, 2, 5, 'Kinowelt Berlin GmbH', 'Die Brücke am Fluss',
    'Berlin', 'Kinowelt Alexanderplatz', 1500.00, 500.00, 1000.00, 5.00, 0, -12.34, 1, 'Kinowelt Berlin GmbH',
-   'Buchhaltung', 'Alexanderplatz 1', '10178 Berlin', '', 0, 0, 1000.00, 0, 0, 0, '2026-03-10', '2026-03-08', 101, ''),
+   'Buchhaltung', 'Alexanderplatz 1', '10178 Berlin', '', 0, 0, 1000.00, 0, 0, 0, '2026-03-10', '2026-03-08', 101, '', '40711', 2),
   (12, '12-1/26', '12-1/26', '08.01.2026 - 14.01.2026', 12, 1, 2026, 2, 5, 'Kinowelt Berlin GmbH', 'Grüße aus Köln',
    'Berlin', 'Kinowelt Alexanderplatz', 250.50, 0, 250.50, 5.00, 0, 0, 1, 'Kinowelt Berlin GmbH', 'Buchhaltung',
-   'Alexanderplatz 1', '10178 Berlin', '', 0, 250.50, 0, 0, 0, 0, '2026-03-10', '2026-03-08', 102, ''),
+   'Alexanderplatz 1', '10178 Berlin', '', 0, 250.50, 0, 0, 0, 0, '2026-03-10', '2026-03-08', 102, '', '40711', 2),
   (13, '13-2/26', '', '15.01.2026 - 21.01.2026', 13, 2, 2026, 2, 3, 'Kinowelt Berlin GmbH', 'Ohne Abrechnung',
    'Berlin', 'Kinowelt Alexanderplatz', 0, 0, 0, 5.00, 0, 0, 1, 'Kinowelt Berlin GmbH', 'Buchhaltung',
-   'Alexanderplatz 1', '10178 Berlin', '', 0, 0, 0, 0, 0, 0, '2026-03-10', '2026-03-08', NULL, 'Abrechnung angemahnt'),
+   'Alexanderplatz 1', '10178 Berlin', '', 0, 0, 0, 0, 0, 0, '2026-03-10', '2026-03-08', NULL, 'Abrechnung angemahnt', '40711', 2),
   (21, '21-1/26', '21-1/26', '01.02.2026 - 07.02.2026', 21, 1, 2026, 0, 5, 'Lichtspiele Graz', 'Der Zauberer',
    'Graz', 'Lichtspiele Graz', 800.00, 0, 800.00, 0, 120.00, 0, 2, 'Lichtspiele Graz', 'Annenstraße 5', '8020 Graz',
-   '', 'ÖSTERREICH', 800.00, 0, 0, 0, 0, 0, '2026-03-10', '2026-03-08', 201, ''))";
+   '', 'ÖSTERREICH', 800.00, 0, 0, 0, 0, 0, '2026-03-10', '2026-03-08', 201, '', '50200', 0))";
 
 // The rows of a statement into a dataset; numeric values as their exact text.
 void Fill(TReportTable& table, const QString& sql, const QVariantList& params = {})
@@ -159,6 +160,7 @@ TEST_F(TPendingTemplatesTest, DunningLetterPerOperatorWithItsSumsAndMissingSettl
   const QString kinowelt = pages[0].simplified();
   const QString graz = pages[1].simplified();
   const QStringList expected = {QStringLiteral("1. Mahnung"),
+                                QStringLiteral("40711"),
                                 QStringLiteral("Buchhaltung"),
                                 QStringLiteral("Alexanderplatz 1"),
                                 QStringLiteral("Die Brücke am Fluss"),
