@@ -616,6 +616,8 @@ TEST_F(EinsatzForm, ACancelledInvoiceAndAFlatPriceShowWhatTheyAre)
   const int storniert = NewEinsatz(Kino, 400, 1, 2024, QDate(2024, 5, 2));
   buchung(storniert, 120, "960.50");
   QueueTBDruck(storniert, 0, 0, noxDruckart::Rechnung, QString());
+  // printed, as the print run marks it, before the credit note takes it back
+  ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE EinsatzID = ?"), {storniert});
   QueueTBDruck(storniert, 0, 0, noxDruckart::Stornorechnung, QString());
   const int festpreis = NewEinsatz(Kino, 500, 1, 2024, QDate(2024, 5, 2));
   const int festpreisAbgerechnet = NewEinsatz(Kino, 600, 1, 2024, QDate(2024, 5, 2));

@@ -116,7 +116,8 @@ TEST_F(TAbrechnungDatenFormTest, OpensANewSettlementOrEditsTheExistingOne)
 TEST_F(TAbrechnungDatenFormTest, TheJournalLabelSaysWhetherTheFilmRentIsBookedOrReversed)
 {
   const int id = Einsatz(1, QStringLiteral("0.5"), QStringLiteral("0"), QDate(2031, 3, 6), 5);
-  const auto speichern = [id](TRechnungAktion aktion, int nummer) {
+  const int haus = Kinos[1].HausID;
+  const auto speichern = [id, haus](TRechnungAktion aktion, int nummer) {
     TAbrechnungSpeicherWerte w;
     w.Buchung.EinsatzID = id;
     w.Buchung.Besucher = 120;
@@ -124,7 +125,7 @@ TEST_F(TAbrechnungDatenFormTest, TheJournalLabelSaysWhetherTheFilmRentIsBookedOr
     w.Buchung.Belegdatum = QDateTime(QDate(2031, 3, 20), QTime(0, 0));
     w.Leihmiete = TnoxSatz::FromMillionths(500000);
     w.LMMwStID = 5;
-    w.HausID = Kinos[1].HausID;
+    w.HausID = haus;
     w.VorstellungenTag = 4;
     w.Rechnungsnummer = nummer;
     w.Aktion = aktion;
