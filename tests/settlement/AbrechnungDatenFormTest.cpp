@@ -142,6 +142,8 @@ TEST_F(TAbrechnungDatenFormTest, TheJournalLabelSaysWhetherTheFilmRentIsBookedOr
   const auto fibu = [this, id] {
     auto form = Oeffnen(id);
     const QString text = form->Panel()->FibuLabel->text();
+    KeepScreenshot(*form, QStringLiteral("abrechnung-fibu-") + QString(text).replace(QLatin1Char(' '), QLatin1Char('-'))
+                              + QStringLiteral(".png"));
     form->CancelButtonClick();
     return text;
   };
