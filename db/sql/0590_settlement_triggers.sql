@@ -200,13 +200,42 @@ CREATE TRIGGER trg_verrechnungart_feldname
 BEFORE INSERT OR UPDATE OF Feldname ON Verrechnungart
 FOR EACH ROW EXECUTE FUNCTION trg_verrechnungart_feldname();
 
--- A flat price shows "FIX" (state 2) until it is invoiced: every flat price gets its booking when it
--- is saved, so only an invoice document (invoice, estimate invoice or cancellation invoice) tells
--- that it was settled. The one rule of the engagement view, the open items and the dunning
--- selection. PL/pgSQL, because the print-job table is made after the views that call it; the lists
--- ask it only for flat prices.
-CREATE FUNCTION fnFestpreisUnfakturiert(p_EinsatzID integer) RETURNS boolean
+-- A flat price shows "FIX" (state 2) until it is settled. Every flat price gets a booking without
+-- figures when it is saved, so that booking alone does not settle it: it is settled once its newest
+-- booking carries the cinema's figures (admissions or takings, as the settlement enters them) or it
+-- has an invoice document (invoice, estimate invoice or cancellation invoice). PL/pgSQL, because the
+-- print-job table is made after the views that call it; the state asks it only for flat prices.
+CREATE FUNCTION fnFestpreisUnabgerechnet(p_EinsatzID integer) RETURNS boolean
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
-  RETURN NOT EXISTS (SELECT 1 FROM TBDruck t WHERE t.EinsatzID = p_EinsatzID AND fnIstRechnungsart(t.Art));
+  RETURN NOT EXISTS (SELECT 1 FROM TBDruck t WHERE t.EinsatzID = p_EinsatzID AND fnIstRechnungsart(t.Art))
+     AND NOT EXISTS (SELECT 1
+                     FROM (SELECT b.Besucher, b.Kasse FROM Buchung b WHERE b.EinsatzID = p_EinsatzID
+                           ORDER BY b.BuchungID DESC LIMIT 1) n
+                     WHERE n.Besucher <> 0 OR n.Kasse <> 0);
 END $$;
+
+-- The state of an engagement (TBStatusNeu), the one rule of the engagement view, the open items and
+-- the dunning selection, decided from today and never stored. In this order: cancelled 0,
+-- licence-settled 8, a flat price not yet settled 2; not settled: 3 when the settlement is overdue
+-- (Abrechnungstermin before today), else 1; settled: 7 overpaid (remainder below 0, also the payments
+-- of a cancelled invoice that wait to be returned), 10 invoice cancelled (a cancellation invoice
+-- ended the claim and nothing is to be returned), 6 paid (remainder 0), 5 open and due
+-- (Zahlungstermin before today), else 4 open.
+CREATE FUNCTION fnTBStatusNeu(p_EinsatzID integer, p_Storniert boolean, p_Lizenzabgerechnet boolean,
+                              p_Festpreis boolean, p_Abgerechnet boolean, p_Abrechnungstermin date,
+                              p_Zahlungstermin date, p_Restbetrag numeric, p_RechnungStorniert boolean)
+RETURNS integer
+LANGUAGE sql STABLE AS $$
+  SELECT CASE
+           WHEN p_Storniert THEN 0
+           WHEN p_Lizenzabgerechnet THEN 8
+           WHEN p_Festpreis AND fnFestpreisUnabgerechnet(p_EinsatzID) THEN 2
+           WHEN NOT p_Abgerechnet THEN CASE WHEN p_Abrechnungstermin < localtimestamp::date THEN 3 ELSE 1 END
+           WHEN p_Restbetrag < 0 THEN 7
+           WHEN COALESCE(p_RechnungStorniert, false) THEN 10
+           WHEN p_Restbetrag = 0 THEN 6
+           WHEN p_Zahlungstermin < localtimestamp::date THEN 5
+           ELSE 4
+         END
+$$;

@@ -3,8 +3,9 @@
 -- the remainder and what the letters print. The dunning run copies the rows it selects into the
 -- session table tmp_mahnung and works there.
 --
--- TBStatusNeu follows the engagement view's rule (3 settlement missing, 4 open, 5 open and due,
--- 6 paid, 7 overpaid, 2 flat price not yet invoiced, 8 licence-settled); it is decided here from today, never stored.
+-- TBStatusNeu is the engagement's state (fnTBStatusNeu), decided from today, never stored. A flat
+-- price not yet settled (state 2) is no claim yet: neither a missing settlement nor an open item, so
+-- no letter lists it; once settled it is dunned like every settled engagement, invoice number or not.
 -- OPStatus is the number of days the payment is overdue (0 while not due or not settled); the
 -- ageing buckets OP0 (not due), OP1 (1-29 days), OP30, OP60, OP90 and OP120 (120 days and more) each
 -- hold the remainder in the bucket its age falls in and 0 in the others.
@@ -76,15 +77,8 @@ LEFT JOIN LATERAL (
   ORDER BY b2.BuchungID DESC LIMIT 1) bu ON true
 LEFT JOIN AbrechnungFehler af ON af.AbrechnungFehlerID = bu.AbrechnungFehlerID AND bu.AbrechnungFehlerID > 0
 CROSS JOIN LATERAL (
-  SELECT CASE
-           WHEN e.Lizenzdatum IS NOT NULL THEN 8
-           WHEN e.LMSatz = 0 AND fnFestpreisUnfakturiert(e.EinsatzID) THEN 2
-           WHEN bu.BuchungID IS NULL THEN CASE WHEN e.Abrechnungstermin < localtimestamp::date THEN 3 ELSE 1 END
-           WHEN eb.Restbetrag < 0 THEN 7
-           WHEN eb.Restbetrag = 0 THEN 6
-           WHEN e.Zahlungstermin < localtimestamp::date THEN 5
-           ELSE 4
-         END AS TBStatusNeu
+  SELECT fnTBStatusNeu(e.EinsatzID, false, e.Lizenzdatum IS NOT NULL, e.LMSatz = 0, bu.BuchungID IS NOT NULL,
+                       e.Abrechnungstermin, e.Zahlungstermin, eb.Restbetrag, eb.RechnungStorniert) AS TBStatusNeu
 ) st
 CROSS JOIN LATERAL (
   SELECT CASE WHEN bu.BuchungID IS NOT NULL AND COALESCE(eb.Restbetrag, 0) > 0
@@ -100,5 +94,5 @@ CROSS JOIN LATERAL (
 ) emp
 LEFT JOIN Adresse ea ON ea.AdresseID = emp.AdresseID
 LEFT JOIN Ort eo ON eo.OrtID = ea.OrtID
-WHERE e.Stornodatum IS NULL AND e.EinsatzID > 0
+WHERE e.Stornodatum IS NULL AND e.EinsatzID > 0 AND st.TBStatusNeu <> 2
   AND (st.TBStatusNeu = 3 OR COALESCE(eb.Restbetrag, 0) <> 0);

@@ -19,7 +19,8 @@ FROM Protokoll p;
 -- Status of an engagement and invoice state, as the lists label them.
 CREATE VIEW qryTBStatusNeu AS
 SELECT v.TBStatusNeuID, v.TBStatusNeu::citext AS TBStatusNeu
-FROM (VALUES (0, 'STO'), (1, 'TB'), (2, 'FIX'), (3, 'ABR-F'), (4, 'ABG'), (5, 'OP'), (6, 'BEZ'), (7, 'ÜBZ'), (8, 'LIZ'))
+FROM (VALUES (0, 'STO'), (1, 'TB'), (2, 'FIX'), (3, 'ABR-F'), (4, 'ABG'), (5, 'OP'), (6, 'BEZ'), (7, 'ÜBZ'), (8, 'LIZ'),
+            (10, 'RE-STO'))
   AS v (TBStatusNeuID, TBStatusNeu);
 
 CREATE VIEW qryReStatus AS

@@ -2,9 +2,8 @@
 -- is still open (a remaining amount) or not yet settled, UnionID 1, and one per receipt of the
 -- receipt module with money not yet allocated, UnionID 2 (a credit: its open amount is negative).
 -- OP is the open amount, OPStatus its age in days since the payment date (receipts: since their
--- document date; not yet due counts 0), TBStatus the engagement's status as the engagement lists
--- label it (1 not yet due for settlement, 3 settlement overdue, 4 open, 5 open and due, 6 paid,
--- 7 overpaid, 2 flat price not yet invoiced, 8 licence-settled; receipts 0). Mahnsperre is set when the operator
+-- document date; not yet due counts 0), TBStatus the engagement's state as the engagement lists
+-- label it (fnTBStatusNeu; receipts 0). Mahnsperre is set when the operator
 -- (1, or 2 for "only missing settlements") or the cinema blocks dunning.
 -- This file runs before the engagement view is installed, so it reads the tables.
 CREATE VIEW qryOffenePosten AS
@@ -35,16 +34,9 @@ LEFT JOIN Betreiber be ON be.BetreiberID = e.BetreiberID
 LEFT JOIN Konzern kz ON kz.KonzernID = t.KonzernID
 LEFT JOIN EinsatzBerechnet eb ON eb.EinsatzID = e.EinsatzID
 CROSS JOIN LATERAL (
-  SELECT CASE
-           WHEN e.Lizenzdatum IS NOT NULL THEN 8
-           WHEN e.LMSatz = 0 AND fnFestpreisUnfakturiert(e.EinsatzID) THEN 2
-           WHEN NOT EXISTS (SELECT 1 FROM Buchung bu WHERE bu.EinsatzID = e.EinsatzID)
-             THEN CASE WHEN e.Abrechnungstermin < current_date THEN 3 ELSE 1 END
-           WHEN eb.Restbetrag < 0 THEN 7
-           WHEN eb.Restbetrag = 0 THEN 6
-           WHEN e.Zahlungstermin < current_date THEN 5
-           ELSE 4
-         END AS TBStatus
+  SELECT fnTBStatusNeu(e.EinsatzID, false, e.Lizenzdatum IS NOT NULL, e.LMSatz = 0,
+                       EXISTS (SELECT 1 FROM Buchung bu WHERE bu.EinsatzID = e.EinsatzID),
+                       e.Abrechnungstermin, e.Zahlungstermin, eb.Restbetrag, eb.RechnungStorniert) AS TBStatus
 ) st
 WHERE e.Stornodatum IS NULL AND (COALESCE(eb.Restbetrag, 0) <> 0 OR st.TBStatus IN (1, 3))
 UNION ALL

@@ -12,6 +12,8 @@ SELECT d.*,
        -- what a booking confirmation states: film, version, screen, play dates and terms
        f.Titel, f.Kurztitel, f.FilmNr, fa.FassungText, t.Theater, h.Haus, tor.Ort AS TheaterOrt,
        e.TerminVon, e.TerminBis, e.LMSatz, e.LMGarantie, e.Mindestspielzeit, e.VorstellungenTag,
+       -- the day the payment is due: what interest, dunning and direct debits count from
+       e.Zahlungstermin,
        (e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2))::citext AS TBAnzeige,
        (CASE WHEN fnIstRechnungsart(d.Art)
              THEN e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2) ELSE '' END)::citext AS ReTBAnzeige,

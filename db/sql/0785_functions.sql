@@ -35,7 +35,8 @@ CREATE FUNCTION dbo.fnTBStatusText(aStatus integer) RETURNS citext
 LANGUAGE sql IMMUTABLE AS $$
   SELECT (CASE aStatus
             WHEN 0 THEN 'STO' WHEN 1 THEN 'TB' WHEN 2 THEN 'FIX' WHEN 3 THEN 'ABR-F' WHEN 4 THEN 'ABG'
-            WHEN 5 THEN 'OP' WHEN 6 THEN 'BEZ' WHEN 7 THEN 'ÜBZ' WHEN 8 THEN 'LIZ' ELSE 'FEHLER!'
+            WHEN 5 THEN 'OP' WHEN 6 THEN 'BEZ' WHEN 7 THEN 'ÜBZ' WHEN 8 THEN 'LIZ' WHEN 10 THEN 'RE-STO'
+            ELSE 'FEHLER!'
           END)::citext
 $$;
 

@@ -36,14 +36,8 @@ $$;
 -- column. TBAnzeigeKurz is exactly the normalised booking number of the program (number, week,
 -- two-digit year), which the number lists of the engagement window match against.
 -- The settlement amounts come from EinsatzBerechnet (fnEinsatzBerechnen keeps them); the settlement
--- dialog's values follow the list columns at the end. TBStatusNeu: cancelled 0 and licence-settled
--- 8 first; a flat price 2 until it is invoiced (every flat price gets its booking when it is saved,
--- so only an invoice document tells that it was settled), then like any settled engagement; not
--- settled: 3 when the settlement is overdue (Abrechnungstermin before today), else 1; settled:
--- 7 overpaid (Restbetrag < 0), 6 paid (Restbetrag = 0), 5 open and due (Zahlungstermin before
--- today), else 4 open. A claim ended by a cancellation invoice has the payments as its negated
--- remainder: 6 without payments, 7 with. The states that depend on today are decided here from
--- localtimestamp and never stored. FilmmieteVerrechnung is the items' sum that the film rent's
+-- dialog's values follow the list columns at the end. TBStatusNeu follows fnTBStatusNeu, the one
+-- rule of every list that shows a state. FilmmieteVerrechnung is the items' sum that the film rent's
 -- invoice offsets; Skontoberechnet is the discount the operator's rate gives on the invoice amount
 -- without interest and before the discount already booked, as the settlement computes it: interest
 -- is stored negative and the discount positive, so that amount is Rechnungsbetrag + Verzugzins +
@@ -70,16 +64,9 @@ SELECT
   (bu.BuchungID IS NOT NULL)::integer AS Abgerechnet,
   e.BetreiberID, a.OrtID, f.Titel, e.FilmID, o.Ort, o.Einwohner, e.TheaterID, t.Theater, e.HausID, h.Haus,
   b.Bezirk, b.Kurzname AS Bezirkkurzname, f.FilmNr, e.LMMwStID, e.Notiz, e.VorstellungenTag,
-  CASE
-    WHEN e.Stornodatum IS NOT NULL THEN 0
-    WHEN e.Lizenzdatum IS NOT NULL THEN 8
-    WHEN e.LMSatz = 0 AND fnFestpreisUnfakturiert(e.EinsatzID) THEN 2
-    WHEN bu.BuchungID IS NULL THEN CASE WHEN e.Abrechnungstermin < localtimestamp::date THEN 3 ELSE 1 END
-    WHEN eb.Restbetrag < 0 THEN 7
-    WHEN eb.Restbetrag = 0 THEN 6
-    WHEN e.Zahlungstermin < localtimestamp::date THEN 5
-    ELSE 4
-  END AS TBStatusNeu,
+  fnTBStatusNeu(e.EinsatzID, e.Stornodatum IS NOT NULL, e.Lizenzdatum IS NOT NULL, e.LMSatz = 0,
+                bu.BuchungID IS NOT NULL, e.Abrechnungstermin, e.Zahlungstermin, eb.Restbetrag,
+                eb.RechnungStorniert) AS TBStatusNeu,
   be.Betreiber, t.KonzernID, kz.Konzern, f.Laenge AS Laenge2,
   COALESCE(bu.AbrechnungFehlerID, 0) AS AbrechnungFehlerID, af.AbrechnungFehler, eb.OPStatus,
   e.Erstellung, e.Stornodatum, s.FassungID, fa.FassungText, f.Kurztitel, e.FoerderkopieID, fk.Foerderkopie,

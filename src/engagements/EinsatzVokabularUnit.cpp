@@ -49,10 +49,8 @@ QString DruckartName(noxDruckart art)
 
 QString TBStatusNeuText(int tbStatusNeu)
 {
-  static const char* const texte[] = {"STO", "TB", "FIX", "ABR-F", "ABG", "OP", "BEZ", "ÜBZ", "LIZ"};
-  if (tbStatusNeu < noxCode(noxTBStatusNeu::Storniert) || tbStatusNeu > noxCode(noxTBStatusNeu::Lizenzabgerechnet))
-    return QStringLiteral("FEHLER!");
-  return QString::fromUtf8(texte[tbStatusNeu]);
+  const QString kuerzel = TBStatusNeuKuerzel(tbStatusNeu);
+  return kuerzel.isEmpty() ? QStringLiteral("FEHLER!") : kuerzel;
 }
 
 QString TBStatusNeuLabel(const TTBStatusWerte& werte, int kundennummer)

@@ -20,7 +20,7 @@ struct TTBStatusWerte
   bool LizBearbeiten = false;
 };
 
-// The table label of a status ("STO" … "LIZ"), "FEHLER!" for any other value.
+// The table label of a status ("STO" … "RE-STO"), "FEHLER!" for any other value.
 QString TBStatusNeuText(int tbStatusNeu);
 
 // The list label: "SR" alone for an estimate invoice; for customer number 7 "ARCHIV" for an

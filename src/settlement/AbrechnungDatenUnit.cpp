@@ -423,11 +423,26 @@ void TAbrechnungDatenFormV2::AuswahllistenFuellen()
   fUi->TheaterAbrechnungContainer->setVisible(fTheaterAbrechnung->HatAbrechnung());
 }
 
-// "nicht gebucht" or whether the film rent is journalled, the country's panel and the document date.
+// What the journal holds of the film rent ("nicht gebucht", "gebucht", or "gebucht und storniert" once
+// every line of it is reversed, as after a cancellation invoice), the country's panel and the
+// document date.
 void TAbrechnungDatenFormV2::BuchungsstandZeigen()
 {
-  fUi->FibuLabel->setText(QStringLiteral("nicht gebucht"));
-  fUi->FibuLabel->setStyleSheet(QStringLiteral("color: green"));
+  const QVariantList filmmiete{noxCode(noxFibuGruppe::Filmmiete), ID()};
+  const int zeilen =
+      ExecSQL(QStringLiteral("SELECT count(*) FROM Fibu WHERE GruppeID = ? AND EinsatzID = ?"), filmmiete);
+  // a line is live while it is no reversal and nothing reverses it
+  const int lebend = ExecSQL(QStringLiteral("SELECT count(*) FROM Fibu f WHERE f.GruppeID = ? AND f.EinsatzID = ? "
+                                            "AND f.StornoFibuID = 0 AND NOT EXISTS (SELECT 1 FROM Fibu r "
+                                            "WHERE r.StornoFibuID <> 0 AND r.StornoFibuID = f.FibuID)"),
+                             filmmiete);
+  if (zeilen == 0) {
+    fUi->FibuLabel->setText(QStringLiteral("nicht gebucht"));
+    fUi->FibuLabel->setStyleSheet(QStringLiteral("color: green"));
+  } else {
+    fUi->FibuLabel->setText(lebend > 0 ? QStringLiteral("gebucht") : QStringLiteral("gebucht und storniert"));
+    fUi->FibuLabel->setStyleSheet(QString());
+  }
   fUi->DatumFrame->SetBelegdatumGesperrt(false);
   fFilmmieteGebucht = false;
   LandPanelZeigen();

@@ -296,8 +296,9 @@ TEST_F(TSchemaView, EngagementNamesItsContactsAndPlayWeek)
 TEST_F(TSchemaView, LoginAndListFunctions)
 {
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT dbo.getdbname()")), fDatabase->Name());
-  const char* const labels[] = {"STO", "TB", "FIX", "ABR-F", "ABG", "OP", "BEZ", "ÜBZ", "LIZ", "FEHLER!"};
-  for (int status = 0; status < 10; ++status)
+  const char* const labels[] = {"STO", "TB",  "FIX", "ABR-F",   "ABG",    "OP",
+                                "BEZ", "ÜBZ", "LIZ", "FEHLER!", "RE-STO", "FEHLER!"};
+  for (int status = 0; status < 12; ++status)
     EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT dbo.fnTBStatusText(?)"), {status}),
               QString::fromUtf8(labels[status]));
   // the test user was granted no roles: none are listed, although it is a superuser

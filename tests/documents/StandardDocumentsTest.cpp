@@ -263,6 +263,31 @@ TEST_F(TStandardDocumentsTest, InvoiceShowsTotalsWithEuroSignAndGermanPageCount)
   EXPECT_TRUE(text.contains(QStringLiteral("Seite 1 von 1")));
 }
 
+// The invoice asks for payment by the engagement's due date, the day interest, dunning and the
+// direct debit count from, whatever a fixed term from the document date would give.
+TEST_F(TStandardDocumentsTest, TheInvoiceNamesTheDueDateTheProgramCountsFrom)
+{
+  const struct
+  {
+    const char* Vorlage;
+    int Einsatz;
+  } cases[] = {{"StandardRechnung", 4}, {"IntRechnungDe", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Vorlage);
+    // 20 days after the document date: neither 14 days nor the day a term would give
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Zahlungstermin = Belegdatum::date + 20 WHERE EinsatzID = ?"),
+                   {c.Einsatz});
+    const QString faellig = ExecSQLString(
+        QStringLiteral("SELECT to_char(Zahlungstermin, 'DD.MM.YYYY') FROM Einsatz WHERE EinsatzID = ?"), {c.Einsatz});
+    const QString pdf = Render(QString::fromLatin1(c.Vorlage), DemoJob(c.Einsatz, 8));
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = PdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Bitte überweisen Sie den Rechnungsbetrag bis zum ") + faellig))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("innerhalb von 14 Tagen"))) << text.toStdString();
+  }
+}
+
 // A cinema in Germany gets no country line; the Austrian one ends its address with its country.
 TEST_F(TStandardDocumentsTest, CountryLineOnlyForAddressesAbroad)
 {

@@ -8,12 +8,15 @@
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzListeUnit.h"
 #include "engagements/EinsatzSeitenUnit.h"
+#include "engagements/EinsatzVokabularUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/core/BuchungUnit.h"
+#include "shell/core/TBDruckUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
@@ -594,6 +597,65 @@ TEST_F(EinsatzForm, CancelAndUndoCancelChangeTheRowShown)
   EXPECT_NE(form.Liste().Zeile(form.CurrentRow()).TBStatusNeu, 0);
   EXPECT_TRUE(form.Button("StornierenButton")->isVisibleTo(&form));
   ExpectSumsDescribeList();
+}
+
+// The state the window shows: an invoice taken back by a credit note is cancelled, not paid; a
+// flat price shows FIX while it carries only the booking its save wrote, and once its settlement
+// brought the cinema's figures it is an open item like any settled engagement. The dunning
+// selection follows: the settled flat price is dunned, the one not yet settled is no claim.
+TEST_F(EinsatzForm, ACancelledInvoiceAndAFlatPriceShowWhatTheyAre)
+{
+  const auto buchung = [](int einsatzID, int besucher, const char* kasse) {
+    TBuchungWerte w;
+    w.EinsatzID = einsatzID;
+    w.Besucher = besucher;
+    w.Kasse = TnoxBetrag::FromText(QString::fromLatin1(kasse));
+    w.Belegdatum = QDateTime(QDate(2024, 5, 12), QTime(0, 0));
+    SaveBuchung(w);
+  };
+  const int storniert = NewEinsatz(Kino, 400, 1, 2024, QDate(2024, 5, 2));
+  buchung(storniert, 120, "960.50");
+  QueueTBDruck(storniert, 0, 0, noxDruckart::Rechnung, QString());
+  // printed, as the print run marks it, before the credit note takes it back
+  ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE EinsatzID = ?"), {storniert});
+  QueueTBDruck(storniert, 0, 0, noxDruckart::Stornorechnung, QString());
+  const int festpreis = NewEinsatz(Kino, 500, 1, 2024, QDate(2024, 5, 2));
+  const int festpreisAbgerechnet = NewEinsatz(Kino, 600, 1, 2024, QDate(2024, 5, 2));
+  for (int id : {festpreis, festpreisAbgerechnet})
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LMSatz = 0, LMGarantie = 250, Zahlungstermin = '2024-05-20' "
+                                  "WHERE EinsatzID = ?"),
+                   {id});
+  buchung(festpreis, 0, "0");                  // as the engagement's save books a flat price
+  buchung(festpreisAbgerechnet, 96, "768.00"); // as the settlement saves it
+
+  const struct
+  {
+    int TBNr;
+    int EinsatzID;
+    noxTBStatusNeu Status;
+    const char* Label;
+    bool Gemahnt;
+  } cases[] = {
+      {400, storniert, noxTBStatusNeu::RechnungStorniert, "RE-STO", false},
+      {500, festpreis, noxTBStatusNeu::Festpreis, "FIX", false},
+      {600, festpreisAbgerechnet, noxTBStatusNeu::OffenerPosten, "OP", true},
+  };
+  TEinsatzForm& form = Form(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.TBNr);
+    ASSERT_TRUE(form.SucheAnwenden(c.TBNr, 1, 2024, 0, 0, 0));
+    ASSERT_EQ(form.EinsatzID(), c.EinsatzID);
+    const TEinsatzListenZeile& zeile = form.Liste().Zeile(form.CurrentRow());
+    EXPECT_EQ(zeile.TBStatusNeu, noxCode(c.Status));
+    TTBStatusWerte werte;
+    werte.TBStatusNeu = zeile.TBStatusNeu;
+    EXPECT_EQ(TBStatusNeuLabel(werte, 0), QString::fromUtf8(c.Label));
+    // the lists that label the state in the database say the same
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Status FROM qryEinsatzliste WHERE EinsatzID = ?"), {c.EinsatzID}),
+              QString::fromUtf8(c.Label));
+    EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryMahnung WHERE EinsatzID = ?"), {c.EinsatzID}) > 0,
+              c.Gemahnt);
+  }
 }
 
 TEST_F(EinsatzForm, ScriptSeesTheRowReadOnlyWithNamesInAnyCase)

@@ -41,6 +41,8 @@ TEST(EinsatzVokabular, StatusLabelFollowsItsRulesInOrder)
       {Werte(7), 1, "ÜBZ"},
       {Werte(8), 1, "LIZ"},
       {Werte(9), 1, "FEHLER!"},
+      {Werte(10), 1, "RE-STO"},
+      {Werte(11), 1, "FEHLER!"},
       {Werte(-1), 1, "FEHLER!"},
       // an estimate invoice says only that, whatever else holds
       {Werte(4, 1, 1, 2, true), 7, "SR"},

@@ -412,9 +412,10 @@ TEST(ZahlungseingangTexteTest, StatusTextsOfThePaymentList)
     const char* Text;
   };
   const TFall faelle[] = {
-      {0, 5, 0, ""},        {7, 0, 0, "STO"},      {7, 1, 0, "TB"},  {7, 2, 0, "FIX"}, {7, 3, 0, "ABR-F"},
-      {7, 4, 0, "ABG"},     {7, 5, 0, "OP"},       {7, 6, 0, "BEZ"}, {7, 7, 0, "ÜBZ"}, {7, 8, 0, "LIZ"},
-      {7, 9, 0, "FEHLER!"}, {7, -1, 0, "FEHLER!"}, {7, 5, 1, "SR"},  {7, 9, 1, "SR"},
+      {0, 5, 0, ""},      {7, 0, 0, "STO"}, {7, 1, 0, "TB"},      {7, 2, 0, "FIX"},
+      {7, 3, 0, "ABR-F"}, {7, 4, 0, "ABG"}, {7, 5, 0, "OP"},      {7, 6, 0, "BEZ"},
+      {7, 7, 0, "ÜBZ"},   {7, 8, 0, "LIZ"}, {7, 9, 0, "FEHLER!"}, {7, -1, 0, "FEHLER!"},
+      {7, 5, 1, "SR"},    {7, 9, 1, "SR"},  {7, 10, 0, "RE-STO"}, {7, 11, 0, "FEHLER!"},
   };
   for (const TFall& f : faelle)
     EXPECT_EQ(ZahlungStatusText(f.EinsatzID, f.Status, f.Schaetzrechnung), QString::fromUtf8(f.Text))

@@ -7,7 +7,9 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/filter/TDatumFrameV2.h"
+#include "settlement/engine/AbrechnungSpeichernUnit.h"
 #include "shell/core/RechnungsnummerUnit.h"
 #include "support/HoldingSession.h"
 #include "support/ScreenCheck.h"
@@ -107,6 +109,52 @@ TEST_F(TAbrechnungDatenFormTest, OpensANewSettlementOrEditsTheExistingOne)
   EXPECT_EQ(form->Panel()->BasisFilmmieteWertLabel->text(), QStringLiteral("1.970,00"));
   EXPECT_EQ(form->Panel()->FilmmieteWertLabel->text(), QStringLiteral("886,50"));
   form->CancelButtonClick();
+}
+
+// "Fibu:" says what the journal holds of the film rent: nothing before the settlement, the
+// booking after it, and the booking with its reversal once a credit note took the invoice back.
+TEST_F(TAbrechnungDatenFormTest, TheJournalLabelSaysWhetherTheFilmRentIsBookedOrReversed)
+{
+  const int id = Einsatz(1, QStringLiteral("0.5"), QStringLiteral("0"), QDate(2031, 3, 6), 5);
+  const int haus = Kinos[1].HausID;
+  const auto speichern = [id, haus](TRechnungAktion aktion, int nummer) {
+    TAbrechnungSpeicherWerte w;
+    w.Buchung.EinsatzID = id;
+    w.Buchung.Besucher = 120;
+    w.Buchung.Kasse = TnoxBetrag::FromCents(100000);
+    w.Buchung.Belegdatum = QDateTime(QDate(2031, 3, 20), QTime(0, 0));
+    w.Leihmiete = TnoxSatz::FromMillionths(500000);
+    w.LMMwStID = 5;
+    w.HausID = haus;
+    w.VorstellungenTag = 4;
+    w.Rechnungsnummer = nummer;
+    w.Aktion = aktion;
+    w.ReStatusBeimOeffnen = ExecSQLInt(QStringLiteral("SELECT ReStatus FROM Einsatz WHERE EinsatzID = ?"), {id});
+    w.ReTBDruckIDBeimOeffnen =
+        ExecSQLInt(QStringLiteral("SELECT COALESCE(ReTBDruckID, 0) FROM Einsatz WHERE EinsatzID = ?"), {id});
+    TTransactionScope transaction;
+    AbrechnungSpeichern(*noxGlobals, w);
+    transaction.Commit();
+    // printed, as the print run leaves it
+    ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE EinsatzID = ? AND Datum IS NULL"),
+                   {id});
+  };
+  const auto fibu = [this, id] {
+    auto form = Oeffnen(id);
+    const QString text = form->Panel()->FibuLabel->text();
+    KeepScreenshot(*form, QStringLiteral("abrechnung-fibu-") + QString(text).replace(QLatin1Char(' '), QLatin1Char('-'))
+                              + QStringLiteral(".png"));
+    form->CancelButtonClick();
+    return text;
+  };
+  EXPECT_EQ(fibu(), QStringLiteral("nicht gebucht"));
+  speichern(TRechnungAktion::Rechnung, 41);
+  EXPECT_EQ(fibu(), QStringLiteral("gebucht"));
+  speichern(TRechnungAktion::Stornorechnung, 50);
+  EXPECT_EQ(fibu(), QStringLiteral("gebucht und storniert"));
+  // and the engagement is a cancelled invoice, not a paid one
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT TBStatusNeu FROM qryEinsatz WHERE EinsatzID = ?"), {id}),
+            noxCode(noxTBStatusNeu::RechnungStorniert));
 }
 
 TEST_F(TAbrechnungDatenFormTest, TheCountryChoosesOnePanelAndTheDeductionsThatCount)

@@ -188,7 +188,8 @@ TEST_F(TEinsatzBerechnetTest, StatesOfTheEngagementList)
     bool Storniert;
     bool Lizenz;
     int Erwartet;
-    bool Rechnung = false; // an invoice document was queued
+    bool Rechnung = false;          // an invoice document was queued
+    bool OhneZahlenBuchung = false; // the booking carries no figures, as a flat price's save writes it
   };
   const TFall faelle[] = {
       {"storniert und abgerechnet", "0.5", "-5", "-5", true, "0", true, false, 0},
@@ -203,9 +204,12 @@ TEST_F(TEinsatzBerechnetTest, StatesOfTheEngagementList)
       {"offen und fällig", "0.5", "-10", "-1", true, "100", false, false, 5},
       {"bezahlt", "0.5", "-10", "-1", true, "500", false, false, 6},
       {"überzahlt", "0.5", "-10", "-1", true, "500.01", false, false, 7},
-      // the flat-price booking is written with the engagement: a flat price stays 2 until it is
-      // invoiced, then it moves through the states of any settled engagement
-      {"Festpreis mit Buchung, Zahlungstermin vorbei", "0", "-10", "-1", true, "0", false, false, 2},
+      // the flat-price booking is written with the engagement and carries no figures: a flat price
+      // stays 2 until its settlement brings the cinema's figures or it is invoiced, then it moves
+      // through the states of any settled engagement
+      {"Festpreis mit Buchung, Zahlungstermin vorbei", "0", "-10", "-1", true, "0", false, false, 2, false, true},
+      {"Festpreis abgerechnet, offen und fällig", "0", "-10", "-1", true, "0", false, false, 5},
+      {"Festpreis abgerechnet, bezahlt", "0", "-10", "-1", true, "500", false, false, 6},
       {"Festpreis mit Rechnung, offen und fällig", "0", "-10", "-1", true, "0", false, false, 5, true},
       {"Festpreis mit Rechnung, bezahlt", "0", "-10", "-1", true, "500", false, false, 6, true},
   };
@@ -220,13 +224,14 @@ TEST_F(TEinsatzBerechnetTest, StatesOfTheEngagementList)
                     f.Abrechnungstermin ? QVariant(QString::fromLatin1(f.Abrechnungstermin)) : QVariant(),
                     f.Zahlungstermin ? QVariant(QString::fromLatin1(f.Zahlungstermin)) : QVariant(), f.Storniert,
                     f.Lizenz, id});
-    if (f.Rechnung) {
-      // a flat price of 500, invoiced
+    // a flat price of 500
+    if (QByteArray(f.Satz) == "0")
       ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LMGarantie = 500 WHERE EinsatzID = ?"), {id});
+    if (f.Rechnung)
       ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, TBEmpfaenger) VALUES (?, 8, 1)"), {id});
-    }
     if (f.Abgerechnet) {
-      ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Kasse) VALUES (?, 1000)"), {id});
+      ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Kasse) VALUES (?, ?)"),
+                     {id, f.OhneZahlenBuchung ? 0 : 1000});
       ExecSQLCommand(QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag) VALUES (?, ?)"),
                      {id, QString::fromLatin1(f.Zahlung)});
     }

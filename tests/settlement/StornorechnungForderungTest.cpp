@@ -249,7 +249,8 @@ TEST_F(TStornorechnungForderungTest, DeletingTheUnprintedCreditNoteRestoresTheCl
   const QString hinweis = Speichern(Werte(TRechnungAktion::Stornorechnung, 50));
   EXPECT_TRUE(hinweis.endsWith(QStringLiteral("Für diesen Einsatz ist noch keine Zahlung eingegangen.")))
       << hinweis.toStdString();
-  EXPECT_EQ(Forderung(), QStringLiteral("0.00 0.00 6 | Journal 0.00 0.00 | OP - | Konto - | Mahnung - | "
+  // the invoice is cancelled, not paid: a state of its own
+  EXPECT_EQ(Forderung(), QStringLiteral("0.00 0.00 10 | Journal 0.00 0.00 | OP - | Konto - | Mahnung - | "
                                         "Lastschrift -"));
   // the settlement dialog's deletion of the job it shows, the unprinted credit note
   const TAbrechnungSpeicherWerte w = Werte(TRechnungAktion::RechnungLoeschen, 50);

@@ -59,18 +59,39 @@ inline constexpr noxVerrechnungart kAlleVerrechnungarten[] = {
 enum class noxTBStatusNeu {
   Storniert = 0,         // "STO": cancelled
   TB = 1,                // "TB": booked, not yet settled
-  Festpreis = 2,         // "FIX": flat price not yet invoiced
+  Festpreis = 2,         // "FIX": flat price not yet settled
   AbrechnungFehlt = 3,   // "ABR-F": settlement overdue (Abrechnungstermin passed)
   Abgerechnet = 4,       // "ABG": settled, remainder open and not yet due
   OffenerPosten = 5,     // "OP": settled, remainder open and due (Zahlungstermin passed)
   Bezahlt = 6,           // "BEZ": paid, remainder 0
   Ueberbezahlt = 7,      // "ÜBZ": overpaid, remainder below 0
   Lizenzabgerechnet = 8, // "LIZ": licence settled
+  // 9 is no state
+  RechnungStorniert = 10, // "RE-STO": a cancellation invoice ended the claim, nothing to return
 };
 inline constexpr noxTBStatusNeu kAlleTBStatusNeu[] = {
-    noxTBStatusNeu::Storniert,       noxTBStatusNeu::TB,           noxTBStatusNeu::Festpreis,
-    noxTBStatusNeu::AbrechnungFehlt, noxTBStatusNeu::Abgerechnet,  noxTBStatusNeu::OffenerPosten,
-    noxTBStatusNeu::Bezahlt,         noxTBStatusNeu::Ueberbezahlt, noxTBStatusNeu::Lizenzabgerechnet};
+    noxTBStatusNeu::Storniert,        noxTBStatusNeu::TB,           noxTBStatusNeu::Festpreis,
+    noxTBStatusNeu::AbrechnungFehlt,  noxTBStatusNeu::Abgerechnet,  noxTBStatusNeu::OffenerPosten,
+    noxTBStatusNeu::Bezahlt,          noxTBStatusNeu::Ueberbezahlt, noxTBStatusNeu::Lizenzabgerechnet,
+    noxTBStatusNeu::RechnungStorniert};
+// The list label of a state ("STO" … "RE-STO", as qryTBStatusNeu names them); empty for a number
+// that is no state.
+inline QString TBStatusNeuKuerzel(int status)
+{
+  switch (status) {
+  case noxCode(noxTBStatusNeu::Storniert): return QStringLiteral("STO");
+  case noxCode(noxTBStatusNeu::TB): return QStringLiteral("TB");
+  case noxCode(noxTBStatusNeu::Festpreis): return QStringLiteral("FIX");
+  case noxCode(noxTBStatusNeu::AbrechnungFehlt): return QStringLiteral("ABR-F");
+  case noxCode(noxTBStatusNeu::Abgerechnet): return QStringLiteral("ABG");
+  case noxCode(noxTBStatusNeu::OffenerPosten): return QStringLiteral("OP");
+  case noxCode(noxTBStatusNeu::Bezahlt): return QStringLiteral("BEZ");
+  case noxCode(noxTBStatusNeu::Ueberbezahlt): return QStringLiteral("ÜBZ");
+  case noxCode(noxTBStatusNeu::Lizenzabgerechnet): return QStringLiteral("LIZ");
+  case noxCode(noxTBStatusNeu::RechnungStorniert): return QStringLiteral("RE-STO");
+  default: return QString();
+  }
+}
 // The window scripts' constants of the states.
 inline constexpr std::pair<const char*, noxTBStatusNeu> kTBStatusNeuSkriptNamen[] = {
     {"tbsStorniert", noxTBStatusNeu::Storniert},
@@ -81,7 +102,8 @@ inline constexpr std::pair<const char*, noxTBStatusNeu> kTBStatusNeuSkriptNamen[
     {"tbsOffenerPosten", noxTBStatusNeu::OffenerPosten},
     {"tbsBezahlt", noxTBStatusNeu::Bezahlt},
     {"tbsUeberbezahlt", noxTBStatusNeu::Ueberbezahlt},
-    {"tbsLizenzabgerechnet", noxTBStatusNeu::Lizenzabgerechnet}};
+    {"tbsLizenzabgerechnet", noxTBStatusNeu::Lizenzabgerechnet},
+    {"tbsRechnungStorniert", noxTBStatusNeu::RechnungStorniert}};
 
 // The invoice state of an engagement (Einsatz.ReStatus, labelled by qryReStatus), kept by the
 // database from the engagement's newest invoice document.

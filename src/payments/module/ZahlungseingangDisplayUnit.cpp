@@ -156,10 +156,8 @@ QString ZahlungStatusText(int einsatzID, int tbStatusNeu, int schaetzrechnung)
     return QString();
   if (schaetzrechnung == 1)
     return QStringLiteral("SR");
-  static const char* const texte[] = {"STO", "TB", "FIX", "ABR-F", "ABG", "OP", "BEZ", "ÜBZ", "LIZ"};
-  if (tbStatusNeu < 0 || tbStatusNeu > 8)
-    return QStringLiteral("FEHLER!");
-  return QString::fromUtf8(texte[tbStatusNeu]);
+  const QString kuerzel = TBStatusNeuKuerzel(tbStatusNeu);
+  return kuerzel.isEmpty() ? QStringLiteral("FEHLER!") : kuerzel;
 }
 
 QString ZahlungVerzugszinsText(int verrechnungID, const TnoxBetrag& verrechnungBetrag, const TnoxDezimal& zins,

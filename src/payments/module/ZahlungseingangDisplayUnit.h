@@ -27,7 +27,7 @@ class QTableWidget;
 struct TTBNrEingabe;
 
 // The status of a payment's engagement as the payment list shows it: "SR" for a rough-estimate
-// invoice, otherwise by status (0 "STO" … 8 "LIZ", any other "FEHLER!"); nothing for a payment
+// invoice, otherwise by status (0 "STO" … 10 "RE-STO", any other "FEHLER!"); nothing for a payment
 // without engagement.
 QString ZahlungStatusText(int einsatzID, int tbStatusNeu, int schaetzrechnung);
 

@@ -459,13 +459,14 @@ TEST_F(TLizenzLaufTest, RecalculationListTakesTheFilmsOwnTotalsOldestFirst)
             QStringLiteral("2031-04-02 2031-03-15 1,2031-05-04 2031-03-25 1"));
 }
 
-// A flat price has its booking from the start: only its invoice tells that it was settled. Invoiced
-// and paid it is taken like any paid week; paid without invoice it waits.
-TEST_F(TLizenzLaufTest, AFlatPriceIsTakenOnceItIsInvoicedAndPaid)
+// A flat price has its booking from the start, without figures: it is settled once its settlement
+// brings the cinema's figures (or it is invoiced). Settled and paid it is taken like any paid week,
+// invoice or not; paid while it carries only the booking of its save it waits.
+TEST_F(TLizenzLaufTest, AFlatPriceIsTakenOnceItIsSettledAndPaid)
 {
   const int bank =
       Insert(QStringLiteral("INSERT INTO Verleihbank (Verleihbank) VALUES ('Hausbank') RETURNING VerleihbankID"));
-  const auto festpreis = [&](int tbNr, TRechnungAktion aktion) {
+  const auto festpreis = [&](int tbNr, TRechnungAktion aktion, bool mitZahlen) {
     TEinsatzWoche w;
     w.TBNr = tbNr;
     w.LMSatz = 0;
@@ -473,8 +474,8 @@ TEST_F(TLizenzLaufTest, AFlatPriceIsTakenOnceItIsInvoicedAndPaid)
     const int id = NewEinsatz(w);
     TAbrechnungSpeicherWerte werte;
     werte.Buchung.EinsatzID = id;
-    werte.Buchung.Besucher = 100;
-    werte.Buchung.Kasse = TnoxBetrag::FromCents(100000);
+    werte.Buchung.Besucher = mitZahlen ? 100 : 0;
+    werte.Buchung.Kasse = TnoxBetrag::FromCents(mitZahlen ? 100000 : 0);
     werte.Buchung.Belegdatum = QDateTime(QDate(2031, 3, 15), QTime(0, 0));
     werte.Garantie = TnoxBetrag::FromCents(40000);
     werte.HausID = HausID;
@@ -505,19 +506,22 @@ TEST_F(TLizenzLaufTest, AFlatPriceIsTakenOnceItIsInvoicedAndPaid)
     scope.Commit();
     return id;
   };
-  const int abgerechnet = festpreis(7101, TRechnungAktion::Rechnung);
-  const int ohneRechnung = festpreis(7102, TRechnungAktion::Keine);
+  const int abgerechnet = festpreis(7101, TRechnungAktion::Rechnung, true);
+  const int ohneRechnung = festpreis(7102, TRechnungAktion::Keine, true);
+  const int ohneZahlen = festpreis(7103, TRechnungAktion::Keine, false);
   const QString zustand = QStringLiteral("SELECT concat_ws(' ', TBStatusNeu, Restbetrag, Bezahltdatum::date) "
                                          "FROM qryEinsatz WHERE EinsatzID = ?");
   EXPECT_EQ(ExecSQLString(zustand, {abgerechnet}), QStringLiteral("6 0.00 2031-03-25"));
-  EXPECT_EQ(ExecSQLString(zustand, {ohneRechnung}), QStringLiteral("2 0.00 2031-03-25"));
+  EXPECT_EQ(ExecSQLString(zustand, {ohneRechnung}), QStringLiteral("6 0.00 2031-03-25"));
+  EXPECT_EQ(ExecSQLString(zustand, {ohneZahlen}), QStringLiteral("2 0.00 2031-03-25"));
 
   ASSERT_TRUE(Lauf(T1)) << Fehler.toStdString();
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(EinsatzID::text || ' ' || FilmmieteNetto, ',') "
-                                         "FROM Lizenzabrechnung WHERE EinsatzID IN (?, ?)"),
-                          {abgerechnet, ohneRechnung}),
-            QStringLiteral("%1 400.00").arg(abgerechnet));
-  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT TBStatusNeu FROM qryEinsatz WHERE EinsatzID = ?"), {abgerechnet}), 8);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(EinsatzID::text || ' ' || FilmmieteNetto, ',' "
+                                         "ORDER BY EinsatzID) FROM Lizenzabrechnung WHERE EinsatzID IN (?, ?, ?)"),
+                          {abgerechnet, ohneRechnung, ohneZahlen}),
+            QStringLiteral("%1 400.00,%2 400.00").arg(abgerechnet).arg(ohneRechnung));
+  for (int id : {abgerechnet, ohneRechnung})
+    EXPECT_EQ(ExecSQL(QStringLiteral("SELECT TBStatusNeu FROM qryEinsatz WHERE EinsatzID = ?"), {id}), 8);
 }
 
 } // namespace lizenzabrechnung_test
