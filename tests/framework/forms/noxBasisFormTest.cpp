@@ -17,6 +17,7 @@
 
 #include <QtCore/QSettings>
 #include <QtGui/QScreen>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
@@ -366,20 +367,23 @@ TEST_F(TBasisFormTest, OpensWhereItWasAndInsideTheScreen)
   QWidget hauptfenster;
   hauptfenster.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(20, 20, -20, -20));
   hauptfenster.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&hauptfenster));
   ProgramSettings().remove(QStringLiteral("Forms/GrosseForm_Left"));
   ProgramSettings().remove(QStringLiteral("Forms/GrosseForm_Top"));
   const QSize size(420, 320);
   {
     TGrosseForm form(size, &hauptfenster);
     form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // the user moves it; a window manager answers when it has moved the window
     form.setGeometry(QRect(QPoint(60, 90), size));
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return form.geometry().topLeft() == QPoint(60, 90); }));
   }
   for (int opening = 1; opening <= 10; ++opening) {
     SCOPED_TRACE(opening);
     TGrosseForm form(size, &hauptfenster);
     form.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.geometry().topLeft(), QPoint(60, 90));
   }
 
@@ -400,7 +404,7 @@ TEST_F(TBasisFormTest, OpensWhereItWasAndInsideTheScreen)
     ProgramSettings().setValue(QStringLiteral("Forms/GrosseForm_Top"), c.Stored.y());
     TGrosseForm form(size, &hauptfenster);
     form.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_TRUE(area.contains(form.frameGeometry()))
         << form.frameGeometry().x() << "," << form.frameGeometry().y() << " " << form.frameGeometry().width() << "x"
         << form.frameGeometry().height();
