@@ -175,13 +175,13 @@ function(mirandol_area_library name)
 endfunction()
 
 # One GoogleTest program per area; each test case becomes a CTest test so they run in parallel.
-#   mirandol_area_test(NAME [UI | CORE] [DATABASE] [SOURCES FILE...] LINK TARGET...)
+#   mirandol_area_test(NAME [UI | CORE] [DATABASE] [SOURCES FILE...] [ENVIRONMENT VAR=VALUE...] LINK TARGET...)
 # UI: the widget headers precompiled. CORE: a program of a layer without windows, started without
 # them, and a test that it links no widget library: every library of its link line stays a
 # dependency of the program, so the test sees what was linked, not only what was used. SOURCES:
-# these files instead of every one below the folder.
+# these files instead of every one below the folder. ENVIRONMENT: set for every test of the program.
 function(mirandol_area_test name)
-  cmake_parse_arguments(ARG "UI;CORE;DATABASE" "" "LINK;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "UI;CORE;DATABASE" "" "LINK;SOURCES;ENVIRONMENT" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -205,6 +205,9 @@ function(mirandol_area_test name)
   set(props LABELS ${name})
   if(ARG_DATABASE)
     list(APPEND props FIXTURES_REQUIRED mirandol_pgserver)
+  endif()
+  if(ARG_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props})

@@ -395,7 +395,11 @@ void TMainForm::InstallMainWindowServices()
   services.ReklameButton = [this] { return fReklameButton; };
   services.FilterProlongationChecked = [this] { return fUi->FilterProlongationMenu->isChecked(); };
   services.AutoSuchmodusChecked = [this] { return fUi->AutoSuchmodusMenu->isChecked(); };
-  services.VersionsInfo = [this] { Wasistneu1Click(); };
+  // Without an address for the version page there is nothing new to show at the start.
+  services.VersionsInfo = [this] {
+    if (TVersionsInfoForm::OpensAtStart())
+      Wasistneu1Click();
+  };
 }
 
 QString TMainForm::GetVersion() const

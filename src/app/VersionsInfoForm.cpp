@@ -47,14 +47,28 @@ QString TVersionsInfoForm::ErrorHtml(const QString& error)
              "einmal!");
 }
 
+QString TVersionsInfoForm::OwnNoteHtml()
+{
+  const QString version = noxGlobals ? noxGlobals->Version() : QString();
+  return QStringLiteral("<b>Was gibt es Neues im Mirandol?</b><br><br>")
+         + (version.isEmpty() ? QString() : QStringLiteral("Sie arbeiten mit Mirandol %1.<br><br>").arg(version))
+         + QStringLiteral("Die Neuigkeiten jeder Version stehen auf einer Seite, deren Adresse Ihr "
+                          "Systemadministrator in den Einstellungen (Einstellungen/VersionsInfoURL) eintragen kann. "
+                          "Solange keine Adresse eingetragen ist, öffnet sich dieses Fenster beim Start nicht.");
+}
+
 void TVersionsInfoForm::LoadPage()
 {
   FOpenOK = false;
+  const QString url = PageUrl();
+  // An address that was never set is no fault: the window shows the program's own note, and
+  // there is nothing the user could stop from opening again.
+  NichtmehrCheckBox()->setVisible(!url.isEmpty());
+  if (url.isEmpty()) {
+    HTMLText()->setHtml(OwnNoteHtml());
+    return;
+  }
   try {
-    const QString url = PageUrl();
-    if (url.isEmpty())
-      throw ENoxError(QStringLiteral("Für die Versionsinformationen ist keine Adresse eingerichtet "
-                                     "(Einstellungen/VersionsInfoURL)."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const THttpGetResult page = HttpGet(url);
     QApplication::restoreOverrideCursor();

@@ -1,7 +1,8 @@
 #pragma once
 // "Was gibt es Neues?": the news article of the product's version page, read from the address in
 // Einstellungen/VersionsInfoURL (http(s): or file:). The user may stop the window from opening by
-// itself again for this program version; that is remembered only when the page was shown.
+// itself again for this program version; that is remembered only when the page was shown. Without
+// an address the window shows the program's own short note, and the start does not open it.
 
 #include <QtWidgets/QDialog>
 
@@ -29,6 +30,10 @@ public:
   static QString ArticleHtml(const QString& page);
   // The text shown when the page could not be loaded or had no article.
   static QString ErrorHtml(const QString& error);
+  // The text shown while no address is set: the program version and where the address goes.
+  static QString OwnNoteHtml();
+  // Whether the start of the program opens the window: only with an address to load.
+  static bool OpensAtStart() { return !PageUrl().isEmpty(); }
 
   // Loads the page into the window; never raises. FOpenOK tells whether the article is shown.
   void LoadPage();

@@ -5,12 +5,15 @@
 #include "shell/ListenFensterUnit.h"
 
 #include <QtCore/QLocale>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -472,6 +475,66 @@ QVariant TEinsatzListeModel::data(const QModelIndex& index, int role) const
   }
 }
 
+std::vector<TEinsatzZahl> EinsatzZahlen(const TEinsatzListenZeile& z, bool mst, int zellenBreite, const QFont& font)
+{
+  // the design widths, which the line keeps while it has the room
+  std::vector<std::pair<TEinsatzZahl, int>> zahlen = {
+      {{QStringLiteral("%Leihmiete"), LMSatzText(z.LMSatz)}, 96},
+      {{QStringLiteral("Garantie"), EinsatzBetragText(z.LMGarantie)}, 108},
+      {{QStringLiteral("Nebenkosten"), EinsatzBetragText(z.Nebenkosten)}, 118},
+      {{QStringLiteral("Kasse"), EinsatzBetragText(z.Kasse)}, 100},
+      {{QStringLiteral("Besucher"), EinsatzAnzahlText(z.Besucher)}, 96},
+      {{QStringLiteral("Filmmiete"), EinsatzBetragText(z.Filmmiete)}, 106},
+      {{QStringLiteral("Rechnungsbtr."), EinsatzBetragText(z.Rechnungsbetrag)}, 132},
+      {{QStringLiteral("Zahlungen"), EinsatzBetragText(z.Zahlung)}, 110},
+      {{QStringLiteral("Restbetrag"), EinsatzBetragText(z.Restbetrag), 0, 0, true}, 112},
+  };
+  if (mst) {
+    zahlen.push_back({{QStringLiteral("MST"), QString::number(z.Mindestspielzeit)}, 56});
+    zahlen.push_back({{QStringLiteral("V/T"), QString::number(z.VorstellungenTag)}, 48});
+  }
+  QFont klein = font;
+  klein.setPointSizeF(font.pointSizeF() * 0.85);
+  const QFontMetrics captionMass(klein);
+  const QFontMetrics wertMass(font);
+  // What a figure needs: its caption with 3 pixels after it, its value and 5 pixels after that,
+  // before the next caption.
+  std::vector<int> braucht;
+  std::vector<int> wertBreite;
+  int summeBraucht = 0;
+  int summeEntwurf = 0;
+  int summeMehr = 0;
+  for (const auto& [zahl, entwurf] : zahlen) {
+    wertBreite.push_back(wertMass.horizontalAdvance(zahl.Wert));
+    braucht.push_back(captionMass.horizontalAdvance(zahl.Caption) + 3 + wertBreite.back() + 5);
+    summeBraucht += braucht.back();
+    summeEntwurf += std::max(entwurf, braucht.back());
+    summeMehr += std::max(0, entwurf - braucht.back());
+  }
+  // the panel's frame and the indent of its text
+  const int platz = std::max(0, zellenBreite - 13);
+  std::vector<TEinsatzZahl> ergebnis;
+  for (size_t i = 0; i < zahlen.size(); ++i) {
+    TEinsatzZahl zahl = zahlen[i].first;
+    const int entwurf = zahlen[i].second;
+    if (summeEntwurf <= platz)
+      zahl.Breite = std::max(entwurf, braucht[i]);
+    else if (summeBraucht <= platz)
+      // each figure gives up the room beyond its need in the same proportion
+      zahl.Breite =
+          braucht[i]
+          + (summeMehr > 0 ? int(qint64(std::max(0, entwurf - braucht[i])) * (platz - summeBraucht) / summeMehr) : 0);
+    else
+      // a line too narrow for every caption: the values keep their room, the captions are shortened
+      zahl.Breite = int(qint64(braucht[i]) * platz / std::max(1, summeBraucht));
+    const int captionBreite = captionMass.horizontalAdvance(zahl.Caption) + 3;
+    zahl.CaptionBreite = std::max(0, std::min(captionBreite, zahl.Breite - wertBreite[i] - 5));
+    zahl.Gekuerzt = zahl.CaptionBreite < captionBreite;
+    ergebnis.push_back(zahl);
+  }
+  return ergebnis;
+}
+
 // ---- delegate ----------------------------------------------------------------------------------
 
 TEinsatzListeDelegate::TEinsatzListeDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -480,18 +543,6 @@ QSize TEinsatzListeDelegate::sizeHint(const QStyleOptionViewItem& option, const 
 {
   return {option.rect.width() > 0 ? option.rect.width() : 900, PanelHoehe};
 }
-
-namespace {
-
-struct TZelle
-{
-  QString Caption;
-  QString Wert;
-  int Breite;
-  QColor Farbe;
-};
-
-} // namespace
 
 QRect PaintEinsatzPanel(QPainter* painter, const QStyleOptionViewItem& option, const QColor& balken)
 {
@@ -543,46 +594,19 @@ void TEinsatzListeDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   const QColor rest = z.TBStatusNeu == noxCode(noxTBStatusNeu::OffenerPosten) ? QColor(Qt::red)
                       : z.TBStatusNeu == noxCode(noxTBStatusNeu::Abgerechnet) ? QColor(0, 128, 0)
                                                                               : text;
-  std::vector<TZelle> zellen = {
-      {QStringLiteral("%Leihmiete"), LMSatzText(z.LMSatz), 96, text},
-      {QStringLiteral("Garantie"), EinsatzBetragText(z.LMGarantie), 108, text},
-      {QStringLiteral("Nebenkosten"), EinsatzBetragText(z.Nebenkosten), 118, text},
-      {QStringLiteral("Kasse"), EinsatzBetragText(z.Kasse), 100, text},
-      {QStringLiteral("Besucher"), EinsatzAnzahlText(z.Besucher), 96, text},
-      {QStringLiteral("Filmmiete"), EinsatzBetragText(z.Filmmiete), 106, text},
-      {QStringLiteral("Rechnungsbtr."), EinsatzBetragText(z.Rechnungsbetrag), 132, text},
-      {QStringLiteral("Zahlungen"), EinsatzBetragText(z.Zahlung), 110, text},
-      {QStringLiteral("Restbetrag"), EinsatzBetragText(z.Restbetrag), 112, rest},
-  };
-  if (fMSTSichtbar) {
-    zellen.push_back({QStringLiteral("MST"), QString::number(z.Mindestspielzeit), 56, text});
-    zellen.push_back({QStringLiteral("V/T"), QString::number(z.VorstellungenTag), 48, text});
-  }
-  // a narrow window shares its width out among the figures rather than cutting off the last ones
-  int gesamt = 0;
-  for (const TZelle& zelle : zellen)
-    gesamt += zelle.Breite;
-  const double anteil = std::min(1.0, double(r.right() - x0) / gesamt);
-  for (TZelle& zelle : zellen)
-    zelle.Breite = int(zelle.Breite * anteil);
   QFont klein = option.font;
   klein.setPointSizeF(option.font.pointSizeF() * 0.85);
   int x = x0;
-  for (const TZelle& zelle : zellen) {
-    // the value keeps its room; a caption that does not fit is shortened
-    painter->setFont(option.font);
-    const int valueWidth = painter->fontMetrics().horizontalAdvance(zelle.Wert);
+  for (const TEinsatzZahl& zahl : EinsatzZahlen(z, fMSTSichtbar, option.rect.width(), option.font)) {
     painter->setFont(klein);
     painter->setPen(pal.color(QPalette::PlaceholderText));
-    const int captionWidth = std::max(
-        0, std::min(painter->fontMetrics().horizontalAdvance(zelle.Caption) + 4, zelle.Breite - valueWidth - 8));
-    painter->drawText(QRect(x, line(2), captionWidth, lineHeight), Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(zelle.Caption, Qt::ElideRight, captionWidth));
+    painter->drawText(QRect(x, line(2), zahl.CaptionBreite, lineHeight), Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(zahl.Caption, Qt::ElideRight, zahl.CaptionBreite));
     painter->setFont(option.font);
-    painter->setPen(zelle.Farbe);
-    painter->drawText(QRect(x + captionWidth, line(2), zelle.Breite - captionWidth - 6, lineHeight),
-                      Qt::AlignVCenter | Qt::AlignRight, zelle.Wert);
-    x += zelle.Breite;
+    painter->setPen(zahl.Rest ? rest : text);
+    painter->drawText(QRect(x + zahl.CaptionBreite, line(2), zahl.Breite - zahl.CaptionBreite - 5, lineHeight),
+                      Qt::AlignVCenter | Qt::AlignRight, zahl.Wert);
+    x += zahl.Breite;
   }
   painter->restore();
 }

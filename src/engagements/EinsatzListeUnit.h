@@ -104,6 +104,24 @@ QString EinsatzAnzahlText(qint64 anzahl);
 // The rental rate as percent "0.0#" (0,5 -> "50,0").
 QString LMSatzText(const TnoxSatz& satz);
 
+// One figure of the panel's third line: caption and value, the width it takes and the room of its
+// caption, which is shortened ("Gekuerzt") only on a line too narrow for every caption.
+struct TEinsatzZahl
+{
+  QString Caption;
+  QString Wert;
+  int Breite = 0;
+  int CaptionBreite = 0;
+  bool Rest = false; // the remainder, coloured by the engagement's status
+  bool Gekuerzt = false;
+};
+// The figures of the row (MST and V/T with `mst`) laid out on a panel of `zellenBreite` pixels
+// shown in `font` (the captions 85 % of it): each keeps its design width while the line has the
+// room; a narrower line takes the room beyond each figure's need, so that every caption stays whole
+// as long as all captions and values fit.
+std::vector<TEinsatzZahl> EinsatzZahlen(const TEinsatzListenZeile& zeile, bool mst, int zellenBreite,
+                                        const QFont& font);
+
 class TEinsatzListeModel : public QAbstractListModel
 {
   Q_OBJECT

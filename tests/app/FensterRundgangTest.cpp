@@ -9,6 +9,7 @@
 // place whichever window is active.
 
 #include "StartedProgramTest.h"
+#include "engagements/EinsatzListeUnit.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
@@ -22,6 +23,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QScreen>
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -29,14 +31,18 @@
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
 #include <map>
@@ -537,6 +543,148 @@ protected:
   QSet<QString> fNiedrig;
   QStringList fPlaetze;
 };
+
+// The windows a bookkeeper keeps open all day, on each screen the program is used on (the tests of
+// the program run on a 1600x1000 screen with a 1280x800 one beside it): with the main window over
+// the whole screen, the receipt window stands inside the work area with its payments' last column
+// whole, the closing dialog stays on the screen and the lists of its months drop down from their
+// boxes, and the engagement list shows every caption of its figures whole.
+TEST_F(TFensterRundgangTest, ArbeitsfensterPassenAufJedenBildschirm)
+{
+  ASSERT_TRUE(StartAs(QStringLiteral("postgres"), QString()));
+  fAdministrator = true;
+  const QList<QScreen*> bildschirme = QGuiApplication::screens();
+  ASSERT_EQ(bildschirme.size(), 2) << "the program's tests run on two screens (tests/app/bildschirme.json)";
+  for (QScreen* bildschirm : bildschirme) {
+    const QRect flaeche = bildschirm->availableGeometry();
+    fLogin = QStringLiteral("%1x%2").arg(flaeche.width()).arg(flaeche.height());
+    fSchritt = fLogin;
+    // the main window over the whole screen, its frame included
+    Form().showNormal();
+    const QMargins rahmen(Form().geometry().left() - Form().frameGeometry().left(),
+                          Form().geometry().top() - Form().frameGeometry().top(),
+                          Form().frameGeometry().right() - Form().geometry().right(),
+                          Form().frameGeometry().bottom() - Form().geometry().bottom());
+    Form().setGeometry(flaeche.marginsRemoved(rahmen));
+    QApplication::processEvents();
+    const auto imBildschirm = [&](QWidget* fenster, const QString& was) {
+      if (!flaeche.contains(fenster->frameGeometry()))
+        Fund(QStringLiteral("%1 ragt aus dem Bildschirm: %2,%3 %4x%5")
+                 .arg(was)
+                 .arg(fenster->frameGeometry().x())
+                 .arg(fenster->frameGeometry().y())
+                 .arg(fenster->frameGeometry().width())
+                 .arg(fenster->frameGeometry().height()));
+    };
+
+    // the receipt window
+    fSchritt = fLogin + QStringLiteral("/Zahlungseingang");
+    Oeffnen(QStringLiteral("ZahlungseingangModulAction"));
+    QPointer<QWidget> eingang = Program().Window(QStringLiteral("ZahlungseingangModulAction"));
+    ASSERT_TRUE(eingang);
+    QApplication::processEvents();
+    PruefeImArbeitsbereich(eingang);
+    imBildschirm(&Form(), QStringLiteral("das Hauptfenster"));
+    if (auto* zahlungen = eingang->findChild<QTableView*>(QStringLiteral("ZahlungGrid"))) {
+      QHeaderView* kopf = zahlungen->horizontalHeader();
+      const int letzte = kopf->logicalIndex(kopf->count() - 1);
+      const QString text = zahlungen->model()->headerData(letzte, Qt::Horizontal).toString();
+      const int braucht =
+          kopf->fontMetrics().horizontalAdvance(text) + 2 * kopf->style()->pixelMetric(QStyle::PM_HeaderMargin);
+      const int rechts = kopf->sectionViewportPosition(letzte) + kopf->sectionSize(letzte);
+      if (kopf->sectionSize(letzte) < braucht || rechts > zahlungen->viewport()->width())
+        Fund(QStringLiteral("die letzte Spalte \"%1\" ist abgeschnitten: %2 px von %3, endet bei %4 von %5")
+                 .arg(text)
+                 .arg(kopf->sectionSize(letzte))
+                 .arg(braucht)
+                 .arg(rechts)
+                 .arg(zahlungen->viewport()->width()));
+      const QRect sichtbar = zahlungen->visibleRegion().boundingRect();
+      if (sichtbar.width() < zahlungen->width() || sichtbar.height() < zahlungen->height())
+        Fund(QStringLiteral("die Zahlungen sind nur zum Teil zu sehen: %1x%2 von %3x%4")
+                 .arg(sichtbar.width())
+                 .arg(sichtbar.height())
+                 .arg(zahlungen->width())
+                 .arg(zahlungen->height()));
+    } else {
+      Fund(QStringLiteral("keine Zahlungsliste"));
+    }
+    KeepScreenshot(Form(), QStringLiteral("arbeitsfenster-%1-zahlungseingang.png").arg(fLogin));
+    eingang->parentWidget()->close();
+    QApplication::processEvents();
+
+    // the closing dialog of the journal window, with the lists of its months
+    fSchritt = fLogin + QStringLiteral("/Buchhaltung");
+    Oeffnen(QStringLiteral("FibuModulAction"));
+    QPointer<QWidget> fibu = Program().Window(QStringLiteral("FibuModulAction"));
+    ASSERT_TRUE(fibu);
+    auto* abschliessen = fibu->findChild<QAction*>(QStringLiteral("FibuAusfuehrenAction"));
+    ASSERT_TRUE(abschliessen);
+    bool gesehen = false;
+    fModal = [&](QWidget* dialog, const QString&) {
+      gesehen = true;
+      QApplication::processEvents();
+      imBildschirm(dialog, QStringLiteral("der Abschlussdialog"));
+      for (QComboBox* monate : dialog->findChildren<QComboBox*>()) {
+        monate->showPopup();
+        QApplication::processEvents();
+        QWidget* liste = monate->view()->window();
+        imBildschirm(liste, QStringLiteral("die Liste %1").arg(monate->objectName()));
+        // a list of years of months drops down from its box, a year at a time, rather than
+        // covering the box and the screen's whole height
+        const QRect feld = QRect(monate->mapToGlobal(QPoint(0, 0)), monate->size()).adjusted(0, 2, 0, -2);
+        if (liste->frameGeometry().intersects(feld) || liste->height() > flaeche.height() / 2)
+          Fund(QStringLiteral("die Liste %1 (%2 Monate) klappt nicht unter dem Feld auf: %3,%4 %5x%6")
+                   .arg(monate->objectName())
+                   .arg(monate->count() - 1)
+                   .arg(liste->x())
+                   .arg(liste->y())
+                   .arg(liste->width())
+                   .arg(liste->height()));
+        KeepScreenshot(*dialog, QStringLiteral("arbeitsfenster-%1-abschluss.png").arg(fLogin));
+        monate->hidePopup();
+        QApplication::processEvents();
+      }
+      fModal = nullptr;
+    };
+    abschliessen->trigger();
+    QApplication::processEvents();
+    fModal = nullptr;
+    EXPECT_TRUE(gesehen);
+    fibu->parentWidget()->close();
+    QApplication::processEvents();
+
+    // the engagement list, in the window as it opens on this screen
+    fSchritt = fLogin + QStringLiteral("/Einsatz");
+    if (QPointer<QWidget> stehend = Program().ModuleWindow(QStringLiteral("Einsatz"))) {
+      stehend->parentWidget()->close();
+      ASSERT_TRUE(QTest::qWaitFor([&stehend] { return stehend.isNull(); }, kWaitLimitMs));
+    }
+    Oeffnen(QStringLiteral("EinsatzModulAction"));
+    QWidget* einsatz = Program().ModuleWindow(QStringLiteral("Einsatz"));
+    ASSERT_TRUE(einsatz);
+    QApplication::processEvents();
+    PruefeImArbeitsbereich(einsatz);
+    auto* liste = einsatz->findChild<QListView*>(QStringLiteral("EinsatzGrid"));
+    auto* zeilen = liste ? qobject_cast<TEinsatzListeModel*>(liste->model()) : nullptr;
+    auto* panel = liste ? qobject_cast<TEinsatzListeDelegate*>(liste->itemDelegate()) : nullptr;
+    ASSERT_TRUE(zeilen && panel);
+    if (zeilen->Count() == 0)
+      Fund(QStringLiteral("die Einsatzliste ist leer"));
+    for (int zeile = 0; zeile < zeilen->Count(); ++zeile)
+      for (const TEinsatzZahl& zahl :
+           EinsatzZahlen(zeilen->Zeile(zeile), panel->MSTSichtbar(), liste->viewport()->width(), liste->font()))
+        if (zahl.Gekuerzt)
+          Fund(QStringLiteral("die Beschriftung \"%1\" ist gekürzt (%2 px in der Liste von %3 px)")
+                   .arg(zahl.Caption)
+                   .arg(zahl.CaptionBreite)
+                   .arg(liste->viewport()->width()));
+    KeepScreenshot(Form(), QStringLiteral("arbeitsfenster-%1-einsatz.png").arg(fLogin));
+    Ergebnis(fSchritt);
+  }
+  for (const QString& fund : std::as_const(fFunde))
+    ADD_FAILURE() << fund.toStdString();
+}
 
 TEST_F(TFensterRundgangTest, AlsDemo)
 {

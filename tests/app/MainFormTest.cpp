@@ -34,11 +34,13 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <QtTest/QTest>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
@@ -167,19 +169,30 @@ TEST_F(MainFormTest, InteractiveStartShowsTheSessionAndTheShortModuleCaptions)
 
 // The news of a program version the user has not acknowledged ("lastinfoversion" older or absent)
 // open once, modally, as soon as the standing engagement window stands and the start-up has ended;
-// an acknowledged version starts without them.
+// an acknowledged version starts without them, and so does a fresh profile without an address for
+// the version page: a setting never made is no error to show at every start.
 TEST_F(MainFormTest, WhatsNewOpensWithTheEngagementWindowUnlessThisVersionWasAcknowledged)
 {
+  QTemporaryDir folder;
+  const QString page = folder.filePath(QStringLiteral("neu.html"));
+  {
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<blockquote class=\"blogcontent restore floatcontainer\">Neu</blockquote>");
+  }
+  const QString address = QUrl::fromLocalFile(page).toString();
   struct TCase
   {
     const char* Name;
     QVariant LastInfo;
+    QString Url;
     bool Shown;
   };
   const TCase cases[] = {
-      {"NeverAcknowledged", QVariant(), true},
-      {"OlderVersion", QStringLiteral("6.500.9"), true},
-      {"ThisVersion", TVerleihData::kVersion, false},
+      {"NeverAcknowledged", QVariant(), address, true},
+      {"OlderVersion", QStringLiteral("6.500.9"), address, true},
+      {"ThisVersion", TVerleihData::kVersion, address, false},
+      {"FreshProfileWithoutAddress", QVariant(), QString(), false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -188,6 +201,10 @@ TEST_F(MainFormTest, WhatsNewOpensWithTheEngagementWindowUnlessThisVersionWasAck
       ProgramSettings().setValue(QStringLiteral("lastinfoversion"), c.LastInfo);
     else
       ProgramSettings().remove(QStringLiteral("lastinfoversion"));
+    if (c.Url.isEmpty())
+      ProgramSettings().remove(QStringLiteral("Einstellungen/VersionsInfoURL"));
+    else
+      ProgramSettings().setValue(QStringLiteral("Einstellungen/VersionsInfoURL"), c.Url);
     bool einsatzStood = false;
     TModalSequence modals;
     if (c.Shown)
@@ -197,6 +214,7 @@ TEST_F(MainFormTest, WhatsNewOpensWithTheEngagementWindowUnlessThisVersionWasAck
         EXPECT_TRUE(Form().SessionRunning());
         EXPECT_EQ(Form().windowTitle(), noxGlobals->MainFormCaption);
         EXPECT_EQ(form->parentWidget(), &Form());
+        EXPECT_TRUE(form->FOpenOK) << form->HTMLText()->toPlainText().toStdString();
         form->OKButton()->click();
       });
     ASSERT_TRUE(Start(Line()));

@@ -127,7 +127,6 @@ TEST_F(TVersionsInfoFormTest, FailedLoadShowsTheErrorAndWritesNothing)
       {fServer.Url(QStringLiteral("/ohne-block.html")),
        QStringLiteral("Das Format des Infoartikels hat sich geändert. Bitte informieren Sie das Support Team des "
                       "Mirandols!")},
-      {QString(), QStringLiteral("(Einstellungen/VersionsInfoURL)")},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Url.toStdString());
@@ -147,6 +146,41 @@ TEST_F(TVersionsInfoFormTest, FailedLoadShowsTheErrorAndWritesNothing)
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_FALSE(LastInfoVersion().isValid());
   }
+}
+
+// A profile in which no address was ever set: the program's own note instead of an error, no box
+// to tick, and closing writes nothing.
+TEST_F(TVersionsInfoFormTest, WithoutAddressShowsTheProgramsOwnNoteAndNoError)
+{
+  for (const QString& url : {QString(), QStringLiteral("  ")}) {
+    SCOPED_TRACE(url.toStdString());
+    if (url.isNull())
+      Settings().remove(QStringLiteral("Einstellungen/VersionsInfoURL"));
+    else
+      SetUrl(url);
+    EXPECT_FALSE(TVersionsInfoForm::OpensAtStart());
+    TVersionsInfoForm form;
+    form.show();
+    EXPECT_FALSE(form.FOpenOK);
+    const QString shown = form.HTMLText()->toPlainText();
+    EXPECT_TRUE(
+        shown.startsWith(QStringLiteral("Was gibt es Neues im Mirandol?\n\nSie arbeiten mit Mirandol 6.501.1.")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("(Einstellungen/VersionsInfoURL)"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("FEHLER"))) << shown.toStdString();
+    EXPECT_FALSE(form.NichtmehrCheckBox()->isVisible());
+    form.NichtmehrCheckBox()->setChecked(true);
+    QTest::mouseClick(form.OKButton(), Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(LastInfoVersion().isValid());
+  }
+  // an address brings the box back
+  fServer.Serve(QStringLiteral("/v.html"), kPage);
+  SetUrl(fServer.Url(QStringLiteral("/v.html")));
+  EXPECT_TRUE(TVersionsInfoForm::OpensAtStart());
+  TVersionsInfoForm form;
+  form.show();
+  EXPECT_TRUE(form.NichtmehrCheckBox()->isVisible());
 }
 
 TEST_F(TVersionsInfoFormTest, LooksRightWithItsGermanTexts)

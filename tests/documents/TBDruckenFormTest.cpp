@@ -313,6 +313,77 @@ TEST_F(TTBDruckenFormTest, APreviewChangesNothingStored)
   EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
 }
 
+// After a print the window stays on the run and the row the user was on, so that the next click
+// hits the same run: a job printed and marked gives its row to the next one, a run printed whole is
+// followed to its printed run. Runs of one kind keep their order (letter before e-mail), and the
+// caption names the kind of the current run.
+TEST_F(TTBDruckenFormTest, KeepsTheRunAndRowAfterAPrintAndNamesWhatItPrints)
+{
+  const int briefKino = ExecSQLInt(QStringLiteral("SELECT min(TheaterID) FROM Haus WHERE TheaterID <> 2"));
+  ExecSQLCommand(QStringLiteral("UPDATE Theater SET TBVersandart = 0 WHERE TheaterID = ?"), {briefKino});
+  const QList<int> briefe = {Job(Engagement(briefKino), 0), Job(Engagement(briefKino), 0),
+                             Job(Engagement(briefKino), 0)};
+  Session().InternePDFAnzeigeMenuChecked = true;
+  TFormServicesRecorder recorder;
+  TTBDruckenFormV4 form;
+  form.show();
+  Ui::TBDruckenPanel& ui = *form.Panel();
+  ASSERT_EQ(Laeufe(form), (QStringList{QStringLiteral("|TB Gross|3|Brief"), QStringLiteral("|TB Gross|2|E-Mail"),
+                                       QStringLiteral("Mi 01.04.26 10:00|Rechnung|2|E-Mail"),
+                                       QStringLiteral("Mi 01.04.26 09:00|Mahnung|1|Brief")}));
+  const struct
+  {
+    int Zeile;
+    const char* Titel;
+  } titel[] = {{0, "Drucken - Terminbestätigungen"}, {2, "Drucken - Rechnungen"}, {3, "Drucken - Mahnungen"}};
+  for (const auto& t : titel) {
+    Waehle(form, t.Zeile);
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8(t.Titel));
+    EXPECT_EQ(form.TitelLabel()->text(), QStringLiteral("Bearb.: ") + QString::fromUtf8(t.Titel));
+  }
+  const auto drucke = [&](QPushButton* knopf) {
+    TModalDriver viewer([&](TPDFViewerForm* pdf) { pdf->close(); });
+    knopf->click();
+    return viewer.Shown();
+  };
+
+  // the second run, its second job printed alone and marked (the user says yes to marking an
+  // e-mail job printed on paper): the run stays, its remaining job is current
+  Waehle(form, 1);
+  ui.DruckjobsGrid->setCurrentIndex(form.JobModel()->index(1, 0));
+  ASSERT_EQ(form.AktuellerJob(), fTB2);
+  recorder.Answers.push_back(true);
+  ASSERT_TRUE(drucke(ui.EinzelnenDruckenButton)) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE(Gedruckt(fTB2));
+  EXPECT_EQ(ui.DruckjobsListeGrid->currentIndex().row(), 1);
+  EXPECT_EQ(form.AktuellerLauf().TBVersandart, 2);
+  EXPECT_FALSE(form.AktuellerLauf().Gedruckt());
+  EXPECT_EQ(form.JobIDs(), QList<int>{fTB1});
+  EXPECT_EQ(form.AktuellerJob(), fTB1);
+
+  // the letters: the second one printed alone gives its row to the third
+  Waehle(form, 0);
+  ui.DruckjobsGrid->setCurrentIndex(form.JobModel()->index(1, 0));
+  ASSERT_EQ(form.AktuellerJob(), briefe[1]);
+  ASSERT_TRUE(drucke(ui.EinzelnenDruckenButton));
+  EXPECT_EQ(ui.DruckjobsListeGrid->currentIndex().row(), 0);
+  EXPECT_EQ(form.JobIDs(), (QList<int>{briefe[0], briefe[2]}));
+  EXPECT_EQ(form.AktuellerJob(), briefe[2]);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Drucken - Terminbestätigungen"));
+
+  // the rest of the letters printed as a run: the window follows them to their printed run
+  ASSERT_TRUE(drucke(ui.DruckenButton));
+  const TDruckLauf lauf = form.AktuellerLauf();
+  EXPECT_TRUE(lauf.Gedruckt());
+  EXPECT_EQ(lauf.Art, 0);
+  EXPECT_EQ(lauf.TBVersandart, 0);
+  // (a run is the jobs printed in one second: the letter printed alone may belong to it)
+  const QList<int> gedruckt = form.JobIDs();
+  EXPECT_TRUE(gedruckt.contains(briefe[0]) && gedruckt.contains(briefe[2]) && !gedruckt.contains(fTB1));
+  EXPECT_EQ(recorder.Questions.size(), 1);
+  EXPECT_TRUE(recorder.Errors.isEmpty()) << recorder.Errors.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(TTBDruckenFormTest, EMailRunPrintedOnPaperAsksBeforeMarking)
 {
   Session().InternePDFAnzeigeMenuChecked = true;

@@ -48,7 +48,7 @@ TGRIMFavoritenForm::TGRIMFavoritenForm(QWidget* parent)
   int top = -1;
   LoadFormPosition(kFormName, left, top);
   if (left >= 0 && top >= 0)
-    move(left, top);
+    PlaceFormInside(*this, QPoint(left, top));
   const QSettings settings = ProgramSettings();
   if (settings.contains(kShowKey))
     fSichtbar = settings.value(kShowKey).toInt() > 0;
@@ -183,7 +183,7 @@ void TGRIMFavoritenForm::closeEvent(QCloseEvent* event)
   // the favourites are the user's own record, kept whatever the option for window data says
   settings.setValue(FavoritenSchluessel(), FavoritenText(IDs()));
   if (!noxGlobals || noxGlobals->FormdatenSpeichern) {
-    SaveFormPosition(kFormName, x(), y());
+    StoreFormPosition(*this, kFormName);
     settings.setValue(kShowKey, isVisible() ? 1 : 0);
   }
   // closing hides the window; the program keeps it until it ends

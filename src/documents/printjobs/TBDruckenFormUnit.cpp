@@ -35,6 +35,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -219,11 +220,7 @@ void TTBDruckenFormV4::FormShow()
   const bool admin = noxGlobals->UserIsAdmin();
   fUi->UngedrucktButton->setVisible(admin);
   fUi->UngedrucktButton->setEnabled(admin);
-  if (noxGlobals->MailTest())
-    setWindowTitle(QStringLiteral("Drucken - MAILTEST"));
-  // The title line says what the user does here: opening the window already marks the queue, so
-  // whoever sees it works the queue off.
-  TitelLabel()->setText(TitlePrefix(bmBearbeitung) + QStringLiteral("Drucken - Terminbestätigungen"));
+  TitelAnpassen();
 }
 
 QString TTBDruckenFormV4::VerleihFeldText(const QString& feld) const
@@ -235,6 +232,11 @@ QString TTBDruckenFormV4::VerleihFeldText(const QString& feld) const
 void TTBDruckenFormV4::OpenDruckjobsListe()
 {
   const THourglass hourglass;
+  // A reopened list stays where the user was, so that the next click hits the same run.
+  const TDruckLauf vorher = AktuellerLauf();
+  const int vorherZeile = fUi->DruckjobsListeGrid->currentIndex().row();
+  const int vorherJob = AktuellerJob();
+  const int vorherJobZeile = fUi->DruckjobsGrid->currentIndex().row();
   const QList<QSqlRecord> zeilen = Zeilen(fListeSQL);
   const QSignalBlocker blocker(fUi->DruckjobsListeGrid->selectionModel());
   fLaeufe->removeRows(0, fLaeufe->rowCount());
@@ -253,9 +255,59 @@ void TTBDruckenFormV4::OpenDruckjobsListe()
     fLaeufe->appendRow(zeile);
   }
   fUi->DruckjobsListeGrid->resizeColumnsToContents();
-  if (fLaeufe->rowCount() > 0)
-    fUi->DruckjobsListeGrid->setCurrentIndex(fLaeufe->index(0, 0));
+  bool gleicherLauf = false;
+  const int zeile = LaufZeile(vorher, vorherZeile, gleicherLauf);
+  if (zeile >= 0)
+    fUi->DruckjobsListeGrid->setCurrentIndex(fLaeufe->index(zeile, 0));
   DruckjobsListeAfterScroll();
+  // the job the user was on; one that left the run (printed and marked) gives its row to the next
+  int jobZeile = -1;
+  for (int i = 0; i < fJobs->rowCount() && vorherJob > 0; ++i)
+    if (fJobs->index(i, 0).data(kIDRole).toInt() == vorherJob)
+      jobZeile = i;
+  if (jobZeile < 0 && gleicherLauf && vorherJobZeile >= 0)
+    jobZeile = std::min(vorherJobZeile, int(fJobs->rowCount()) - 1);
+  if (jobZeile > 0)
+    fUi->DruckjobsGrid->setCurrentIndex(fJobs->index(jobZeile, 0));
+}
+
+int TTBDruckenFormV4::LaufZeile(const TDruckLauf& lauf, int zeile, bool& gleicherLauf) const
+{
+  gleicherLauf = false;
+  const int anzahl = fLaeufe->rowCount();
+  if (anzahl == 0)
+    return -1;
+  if (!lauf.Gueltig)
+    return 0;
+  auto passt = [&](int i, bool mitDatum) {
+    const QModelIndex erste = fLaeufe->index(i, 0);
+    return erste.data(kArtRole).toInt() == lauf.Art && erste.data(kVersandartRole).toInt() == lauf.TBVersandart
+           && (!mitDatum || erste.data(kDruckdatumRole).toDateTime() == lauf.Druckdatum);
+  };
+  for (int i = 0; i < anzahl; ++i)
+    if (passt(i, true)) {
+      gleicherLauf = true;
+      return i;
+    }
+  // A run printed whole is gone from the unprinted ones: the newest run of its kind and dispatch
+  // kind is the one just printed.
+  for (int i = 0; i < anzahl; ++i)
+    if (passt(i, false))
+      return i;
+  return std::clamp(zeile, 0, anzahl - 1);
+}
+
+void TTBDruckenFormV4::TitelAnpassen()
+{
+  if (noxGlobals && noxGlobals->MailTest())
+    setWindowTitle(QStringLiteral("Drucken - MAILTEST"));
+  else {
+    const TDruckLauf lauf = AktuellerLauf();
+    setWindowTitle(DruckFensterTitel(lauf.Gueltig ? lauf.Art : -1, noxGlobals ? noxGlobals->noxKundennummer() : 0));
+  }
+  // The title line says what the user does here: opening the window already marks the queue, so
+  // whoever sees it works the queue off.
+  TitelLabel()->setText(TitlePrefix(bmBearbeitung) + windowTitle());
 }
 
 TDruckLauf TTBDruckenFormV4::AktuellerLauf() const
@@ -302,6 +354,8 @@ void TTBDruckenFormV4::DruckjobsListeAfterScroll()
 {
   fJobs->removeRows(0, fJobs->rowCount());
   const TDruckLauf lauf = AktuellerLauf();
+  if (fGezeigt)
+    TitelAnpassen();
   fUi->SortierungGroupBox->setEnabled(!lauf.Gueltig || lauf.Art != static_cast<int>(noxDruckart::Mahnung));
   fUi->EMailButton->setEnabled(lauf.Gueltig && (lauf.TBVersandart == 2 || lauf.TBVersandart == 3));
   if (!lauf.Gueltig)

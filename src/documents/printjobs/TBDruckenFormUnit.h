@@ -1,6 +1,7 @@
 #pragma once
-// The print-job window "Drucken - Terminbestätigungen": the one place where the queue of documents
-// for cinemas and operators is worked off. Left the print runs (one row per kind, dispatch kind and
+// The print-job window "Drucken - Terminbestätigungen" (its caption names the kind of the current
+// run: "Drucken - Rechnungen"): the one place where the queue of documents for cinemas and
+// operators is worked off. A reopened run list keeps the run and job the user was on. Left the print runs (one row per kind, dispatch kind and
 // print time; the unprinted jobs of a kind and dispatch kind form one run), right the jobs of the
 // current run. Its panels print a run or one job through the print-run pipeline, filter the runs,
 // return printed runs to unprinted (administrators) and export the stored PDFs.
@@ -57,7 +58,8 @@ public:
   int AktuellerJob() const;
   QList<int> JobIDs() const;
 
-  // Reopens the run list with its current statement and moves to the first run.
+  // Reopens the run list with its current statement and stays on the run and job that were current
+  // (the first run when none was).
   void OpenDruckjobsListe();
   void FilterButtonClick();
   void UngedrucktButtonClick();
@@ -87,6 +89,12 @@ private:
   void DruckjobsListeAfterScroll();
   void SchliesseListen();
   void FilterGeaendert();
+  // The row of the reopened run list for the run that was current (at `zeile`): the same run, else
+  // the first of its kind and dispatch kind, else the same row; -1 for an empty list.
+  // `gleicherLauf` tells whether the run itself is still there.
+  int LaufZeile(const TDruckLauf& lauf, int zeile, bool& gleicherLauf) const;
+  // Caption and title line name the kind of the current run.
+  void TitelAnpassen();
   void AktuellerEinsatzCheckBoxClick();
   TTBDruckSortierung Sortierung() const;
   // Prints the jobs of the condition; `fehlerText` is the closing message of a failed rendering.

@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kMahnung = noxCode(noxDruckart::Mahnung);
 
+// The unprinted runs share one sort key, so the dispatch kind orders the runs of one kind: without
+// it the server may list "Brief" and "E-Mail" the other way round at the next reopening.
+constexpr QLatin1StringView kLaufReihenfolge(" ORDER BY Sortierung DESC, Art ASC, TBVersandart ASC");
+
 // The kinds of the checked boxes, in the order of the filter panel, after -1 (no kind), so that the
 // list is never empty.
 QString ArtenListe(const TTBDruckFilter& f)
@@ -42,8 +46,7 @@ QString ArtenListe(const TTBDruckFilter& f)
 
 QString TBDruckListeStartSQL()
 {
-  return QStringLiteral("SELECT * FROM qryTBDruckListeV2 WHERE Old = 0 AND Archiv = 0 "
-                        "ORDER BY Sortierung DESC, Art ASC");
+  return QStringLiteral("SELECT * FROM qryTBDruckListeV2 WHERE Old = 0 AND Archiv = 0") + kLaufReihenfolge;
 }
 
 QString TBDruckFilterSQL(const TTBDruckFilter& filter)
@@ -60,7 +63,7 @@ QString TBDruckFilterSQL(const TTBDruckFilter& filter)
                           " AND Art <> %2)")
                .arg(filter.AktEinsatzID)
                .arg(kMahnung);
-  return sql + QStringLiteral(" ORDER BY Sortierung DESC, Art ASC");
+  return sql + kLaufReihenfolge;
 }
 
 QString TBDruckJobOrderBy(int art, int versandart, TTBDruckSortierung sortierung)
@@ -107,6 +110,20 @@ QString LaufArtText(int art, int kundennummer)
   if (art < 0 || art > 11)
     return QString::number(art);
   return QString::fromUtf8(texte[art]);
+}
+
+QString DruckFensterTitel(int art, int kundennummer)
+{
+  static const char* const texte[] = {"Terminbestätigungen", "Terminbestätigungen", "Abrechnungskorrekturen",
+                                      "Terminänderungen",    "Stornierungen",       nullptr,
+                                      "Festpreise",          "Verzugszinsen",       "Rechnungen",
+                                      "Schätzrechnungen",    "Mahnungen",           "Stornorechnungen"};
+  QString was = QStringLiteral("Druckaufträge");
+  if (art == kMahnung && kundennummer == kKundeMainfilm)
+    was = QStringLiteral("Erinnerungen");
+  else if (art >= 0 && art <= 11 && texte[art])
+    was = QString::fromUtf8(texte[art]);
+  return QStringLiteral("Drucken - ") + was;
 }
 
 QString LaufVersandartText(int art, int versandart)

@@ -28,7 +28,8 @@ struct TTBDruckFilter
   int AktEinsatzID = 0;
 };
 
-// The run list as it opens: newest first, archived runs left out.
+// The run list as it opens: newest first, archived runs left out; runs of one time and kind by
+// dispatch kind.
 QString TBDruckListeStartSQL();
 // The run list of the filter; no kind box checked asks only for kind -1, so the list is empty.
 QString TBDruckFilterSQL(const TTBDruckFilter& filter);
@@ -47,6 +48,9 @@ QString TBDruckJobsSQL(int art, int versandart, const QVariant& druckdatum, int 
 // its messages).
 QString LaufArtText(int art, int kundennummer);
 QString LaufVersandartText(int art, int versandart);
+// The caption of the print-job window while a run of the kind is current ("Drucken -
+// Rechnungen"); a kind of no run, or -1 for no run, names the print jobs in general.
+QString DruckFensterTitel(int art, int kundennummer);
 
 // A distributor's letter text (Extratext2, Footer) with its placeholders replaced from the
 // distributor record; "%Verleih" last, since the other names begin with it.

@@ -83,7 +83,7 @@ TFilterForm::TFilterForm(QWidget* parent, const QString& componentName)
   int top = -1;
   LoadFormPosition(objectName(), left, top);
   if (left >= 0 && top >= 0)
-    move(left, top);
+    PlaceFormInside(*this, QPoint(left, top));
 }
 
 TFilterForm::~TFilterForm() = default;
@@ -612,7 +612,7 @@ void TFilterForm::showEvent(QShowEvent* event)
 
 void TFilterForm::hideEvent(QHideEvent* event)
 {
-  SaveFormPosition(objectName(), x(), y());
+  StoreFormPosition(*this, objectName());
   QDialog::hideEvent(event);
 }
 

@@ -93,7 +93,7 @@ TnoxBasisForm::TnoxBasisForm(QWidget* parent)
 TnoxBasisForm::~TnoxBasisForm()
 {
   if (fInitialised)
-    SaveFormPosition(ScriptName(), x(), y());
+    StoreFormPosition(*this, ScriptName());
 }
 
 QString TnoxBasisForm::ScriptNameOf(const QString& componentName)
@@ -117,7 +117,7 @@ void TnoxBasisForm::InitBasisForm()
   FFormCaption = windowTitle();
   LoadFormPosition(ScriptName(), FFormLeft, FFormTop);
   if (FFormLeft >= 0 && FFormTop >= 0)
-    move(FFormLeft, FFormTop);
+    PlaceFormInside(*this, QPoint(FFormLeft, FFormTop));
   fInitialised = true;
 }
 

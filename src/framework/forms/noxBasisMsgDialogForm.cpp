@@ -72,14 +72,14 @@ int TnoxBasisMsgDialogForm::ShowModal()
   MerkenCheckBox->setChecked(false);
   adjustSize();
   if (FFormLeft >= 0 && FFormTop >= 0 && !fShown)
-    move(FFormLeft, FFormTop);
+    PlaceFormInside(*this, QPoint(FFormLeft, FFormTop));
   else if (!fShown)
     PlaceOverMainWindow();
   fShown = true;
   const int result = exec();
   // Stored after every answer rather than when the dialogs are freed at the very end of the run,
   // when the session may already be gone; a dialog that never appeared stores nothing.
-  SaveFormPosition(FormName, x(), y());
+  StoreFormPosition(*this, FormName);
   return result;
 }
 

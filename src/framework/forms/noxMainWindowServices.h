@@ -40,8 +40,9 @@ struct TnoxMainWindowServices
   // the payments list clears it when it is closed.
   std::function<bool()> ProtokollEinblendenChecked;
   std::function<void(bool checked)> SetProtokollEinblendenChecked;
-  // The what's-new window ("Was gibt es Neues?"), shown modally; the engagement window opens it at
-  // its first show when the user has not yet acknowledged this program version.
+  // The what's-new window ("Was gibt es Neues?") as the start opens it: modally, and only when an
+  // address for the version page is set; the engagement window asks for it at its first show when
+  // the user has not yet acknowledged this program version.
   std::function<void()> VersionsInfo;
 };
 

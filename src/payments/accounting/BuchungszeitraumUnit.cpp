@@ -1,5 +1,6 @@
 #include "payments/accounting/BuchungszeitraumUnit.h"
 
+#include "framework/controls/noxWidgetFunctions.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
@@ -59,6 +60,8 @@ QDate ErsterMonat(const QDate& ersterOffenerTag, bool zahlungen, const QDate& he
 
 void FillMonatsendeComboBox(QComboBox& list, const QDate& ab, const QDate& heute)
 {
+  // years of months: a year's rows at a time, and the newest month stays on the screen
+  LimitListRows(list, 12);
   list.clear();
   list.addItem(QStringLiteral("Beibehalten"));
   const QDate laufenderMonat(heute.year(), heute.month(), 1);

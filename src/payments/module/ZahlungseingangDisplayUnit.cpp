@@ -31,6 +31,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeView>
@@ -344,13 +345,30 @@ void TZahlungseingangDisplayForm::BuildDetail()
                                    QStringLiteral("Notiz")});
   grid->verticalHeader()->setVisible(false);
   grid->verticalHeader()->setDefaultSectionSize(kZahlungZeilenHoehe);
-  grid->horizontalHeader()->setStretchLastSection(true);
+  // Every caption whole, the notes' too: no column narrower than its caption (the notes take what
+  // is left, at least their caption), and the list not narrower than its columns, so that the
+  // window opens with the notes in view. The default size is set first: it resizes every column.
+  QHeaderView* kopf = grid->horizontalHeader();
+  const int rand = 2 * kopf->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, kopf) + 8;
+  kopf->setMinimumSectionSize(kopf->fontMetrics().horizontalAdvance(QStringLiteral("Notiz")) + rand);
+  kopf->setDefaultSectionSize(kopf->minimumSectionSize());
   grid->setColumnWidth(zsTB, 72);
   grid->setColumnWidth(zsFilm, 140);
   grid->setColumnWidth(zsTermin, 120);
   grid->setColumnWidth(zsZahlung, 78);
   grid->setColumnWidth(zsBisher, 88);
   grid->setColumnWidth(zsVerzugszins, 85);
+  int spalten = 0;
+  for (int spalte = 0; spalte < zsAnzahl; ++spalte) {
+    const int caption = kopf->fontMetrics().horizontalAdvance(grid->horizontalHeaderItem(spalte)->text()) + rand;
+    grid->setColumnWidth(spalte, spalte == zsNotiz ? std::max(caption, kopf->minimumSectionSize())
+                                                   : std::max(grid->columnWidth(spalte), caption));
+    spalten += grid->columnWidth(spalte);
+  }
+  // stretched only now: the last column never shrinks below the width it had before
+  kopf->setStretchLastSection(true);
+  grid->setMinimumWidth(spalten + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid)
+                        + 2 * grid->frameWidth());
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -308,14 +308,18 @@ namespace {
 
 TEST_F(TFilterDialog, TheDialogKeepsItsPositionUnderItsComponentName)
 {
+  QPoint innen;
   {
     TFilterForm first(nullptr, QStringLiteral("PositionFilterForm"));
     first.show();
-    first.move(123, 77);
+    first.move(10, 60);
+    innen = first.geometry().topLeft();
     first.hide();
   }
   TFilterForm second(nullptr, QStringLiteral("PositionFilterForm"));
-  EXPECT_EQ(second.pos(), QPoint(123, 77));
+  second.show();
+  EXPECT_EQ(second.geometry().topLeft(), innen);
+  EXPECT_EQ(second.pos(), QPoint(10, 60));
 }
 
 } // namespace

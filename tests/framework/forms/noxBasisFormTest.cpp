@@ -6,6 +6,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "platform/script/TScriptEngine.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
@@ -14,6 +15,10 @@
 
 #include <functional>
 
+#include <QtCore/QSettings>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -82,6 +87,18 @@ public:
         names << entry.name;
     names.sort();
     return names;
+  }
+};
+
+// A window of a fixed size, as a dialog built from its form description is.
+class TGrosseForm : public TnoxBasisForm
+{
+public:
+  TGrosseForm(const QSize& size, QWidget* parent) : TnoxBasisForm(parent)
+  {
+    setObjectName(QStringLiteral("GrosseForm"));
+    resize(size);
+    InitBasisForm();
   }
 };
 
@@ -340,6 +357,59 @@ TEST_F(TBasisFormTest, PositionIsSharedByVersionedWindows)
   TTestBasisForm successor(QStringLiteral("PositionsForm"));
   EXPECT_EQ(successor.FFormLeft, 123);
   EXPECT_EQ(successor.FFormTop, 77);
+}
+
+// A dialog over the main window opens where the user left it, however often it is opened; a stored
+// place from which the window would reach beyond the screen (another screen, a smaller one) is
+// brought inside, the window's frame and title bar included.
+TEST_F(TBasisFormTest, OpensWhereItWasAndInsideTheScreen)
+{
+  QWidget hauptfenster;
+  hauptfenster.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(20, 20, -20, -20));
+  hauptfenster.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&hauptfenster));
+  ProgramSettings().remove(QStringLiteral("Forms/GrosseForm_Left"));
+  ProgramSettings().remove(QStringLiteral("Forms/GrosseForm_Top"));
+  const QSize size(420, 320);
+  {
+    TGrosseForm form(size, &hauptfenster);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // the user moves it; a window manager answers when it has moved the window
+    form.setGeometry(QRect(QPoint(60, 90), size));
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return form.geometry().topLeft() == QPoint(60, 90); }));
+  }
+  for (int opening = 1; opening <= 10; ++opening) {
+    SCOPED_TRACE(opening);
+    TGrosseForm form(size, &hauptfenster);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.geometry().topLeft(), QPoint(60, 90));
+  }
+
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct
+  {
+    const char* Name;
+    QPoint Stored;
+  } cases[] = {
+      {"reaching beyond the right edge", {area.right() - 300, 40}},
+      {"reaching beyond the bottom edge", {40, area.bottom() - 300}},
+      {"title bar above the screen", {40, area.top()}},
+      {"beyond both edges", {area.right() - 300, area.bottom() - 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ProgramSettings().setValue(QStringLiteral("Forms/GrosseForm_Left"), c.Stored.x());
+    ProgramSettings().setValue(QStringLiteral("Forms/GrosseForm_Top"), c.Stored.y());
+    TGrosseForm form(size, &hauptfenster);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(area.contains(form.frameGeometry()))
+        << form.frameGeometry().x() << "," << form.frameGeometry().y() << " " << form.frameGeometry().width() << "x"
+        << form.frameGeometry().height();
+    EXPECT_EQ(form.size(), size);
+  }
 }
 
 TEST_F(TBasisFormTest, ActionPermission)
