@@ -196,6 +196,7 @@ TEST_F(TLastschriftTest, TheWizardStepsByAltWAndAltZWithMnemonicsNoPageRepeats)
   AltDruecken(form, Qt::Key_Z, ui.PreviousButton);
   EXPECT_EQ(form.AktuelleSeite(), ui.WillkommenPage);
   EXPECT_TRUE(Mnemonics(form).contains(QStringLiteral("Alt+W")));
+  KeepScreenshot(form, QStringLiteral("LastschriftAssistent.png"));
 
   // on every step page each mnemonic leads to one control only
   AltDruecken(form, Qt::Key_W, ui.NextButton);

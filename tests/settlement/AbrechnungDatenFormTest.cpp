@@ -321,6 +321,7 @@ TEST_F(TAbrechnungDatenFormTest, TheKindOfANewItemIsOfferedWhileTypingAndAnUnkno
     angeboten << art->completer()->currentCompletion();
   EXPECT_EQ(angeboten, (QStringList{QStringLiteral("RZ"), QStringLiteral("RZ2")}));
   EXPECT_EQ(art->currentText(), QStringLiteral("rz")) << "an offer changes nothing until it is picked";
+  KeepScreenshot(*art->completer()->popup(), QStringLiteral("AbrechnungVerrechnungartAngebot.png"));
 
   QTest::keyClicks(art->lineEdit(), QStringLiteral("Div"));
   EXPECT_EQ(art->currentText(), QStringLiteral("rzDiv"));
