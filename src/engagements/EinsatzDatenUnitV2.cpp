@@ -184,13 +184,6 @@ void TEinsatzDatenFormV2::Verbinden()
   // the dialog's own save replaces the base's
   disconnect(OKButton(), &QPushButton::clicked, this, nullptr);
   connect(OKButton(), &QPushButton::clicked, this, [this] { OKClick(); });
-  // "Abbrechen" says what it does: it leaves without the question of Escape and the close button
-  disconnect(CancelButton(), &QPushButton::clicked, this, nullptr);
-  connect(CancelButton(), &QPushButton::clicked, this, [this] {
-    fOhneRueckfrage = true;
-    reject();
-    fOhneRueckfrage = false;
-  });
   connect(fUi->TheaterWechselnButton, &QPushButton::clicked, this, [this] { TheaterWechselnClick(); });
 }
 
@@ -212,12 +205,9 @@ void TEinsatzDatenFormV2::Gewaehlt(TnoxComboBox* box, void (TEinsatzDatenFormV2:
   };
 }
 
-void TEinsatzDatenFormV2::reject()
+bool TEinsatzDatenFormV2::HasUserInput()
 {
-  if (!fOhneRueckfrage && isVisible() && Eingabe() != fAngezeigt
-      && !noxFormServices().AskYesNo(QStringLiteral("Änderungen verwerfen?"), QStringLiteral("Schließen")))
-    return;
-  TZRDatenBasisForm::reject();
+  return Eingabe() != fAngezeigt;
 }
 
 void TEinsatzDatenFormV2::keyPressEvent(QKeyEvent* event)

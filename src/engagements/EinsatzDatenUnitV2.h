@@ -65,11 +65,10 @@ public:
   void UpdateAutoProlongation();
   void TheaterWechselnClick();
 
-  // Escape and the window's close button ask before what was entered is thrown away; "Abbrechen"
-  // closes without asking.
-  void reject() override;
-
 protected:
+  // Escape and the window's close button ask before what was entered is thrown away.
+  bool HasUserInput() override;
+
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -120,6 +119,5 @@ private:
   QHash<const TnoxComboBox*, int> fAngewendet;
   // What the controls held when the dialog was shown: leaving with other entries asks first.
   TEinsatzEingabe fAngezeigt;
-  bool fOhneRueckfrage = false;
   bool fMeldet = false;
 };

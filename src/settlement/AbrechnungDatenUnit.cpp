@@ -952,6 +952,11 @@ void TAbrechnungDatenFormV2::RechnungslisteButtonClick()
 
 // ---- OK and the save -----------------------------------------------------------------------------
 
+bool TAbrechnungDatenFormV2::HasUserInput()
+{
+  return Stand() != fStandBeimOeffnen || fUi->DatumFrame->Belegdatum() != fMerkBelegdatum;
+}
+
 QStringList TAbrechnungDatenFormV2::Stand() const
 {
   QStringList stand;
@@ -1147,7 +1152,7 @@ void TAbrechnungDatenFormV2::OKClick()
   if (!FragenVorDemSpeichern())
     return;
   if (!NurBelegdatumSpeichernBestaetigt()) {
-    reject();
+    CloseWithoutAsking();
     return;
   }
   ControlsIgnoreChange = true;

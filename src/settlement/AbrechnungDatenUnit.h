@@ -89,6 +89,8 @@ protected:
   bool Post() override;
   void AfterPost() override;
   void AfterSaveAttempt() override;
+  // Escape and the close button ask before typed settlement data is thrown away.
+  bool HasUserInput() override;
   TScriptValue GetUserVar(const QString& name) override;
   void SetUserVar(const QString& name, const TScriptValue& value) override;
 

@@ -86,8 +86,8 @@ TEST_F(THausDatenFormTest, FilmBoardNumberIsCheckedOnOK)
 }
 
 // Numbers left empty are stored as 0, for a new screen as for one that had amounts; amounts are
-// rounded to cents half away from zero, also where the binary double lies below the half, and read
-// back with group separators they save unchanged.
+// stored to the cent as typed, with or without thousands points, an amount with a third decimal is
+// refused and writes nothing, and what the dialog shows of a stored amount saves unchanged.
 TEST_F(THausDatenFormTest, AmountsAreStoredToTheCentAndEmptyOnesAsZero)
 {
   ASSERT_EQ(Row(QStringLiteral("Haus"), QStringLiteral("RZ"), 6), QStringLiteral("25.00"));
@@ -102,8 +102,8 @@ TEST_F(THausDatenFormTest, AmountsAreStoredToTheCentAndEmptyOnesAsZero)
   } cases[] = {
       {-1, bmNeuaufnahme, "", "", "", "0.00|0.00|0|0.000000"},
       {6, bmBearbeitung, "", "", "", "0.00|0.00|0|0.000000"},
-      {-1, bmNeuaufnahme, "1,005", "2,675", "80", "1.01|2.68|80|0.000000"},
-      {-1, bmNeuaufnahme, "1234,5", "-0,125", "80", "1234.50|-0.13|80|0.000000"},
+      {-1, bmNeuaufnahme, "1.000,05", "2,67", "80", "1000.05|2.67|80|0.000000"},
+      {-1, bmNeuaufnahme, "1234,5", "-0,13", "80", "1234.50|-0.13|80|0.000000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ID << " " << c.RZ);
@@ -119,6 +119,20 @@ TEST_F(THausDatenFormTest, AmountsAreStoredToTheCentAndEmptyOnesAsZero)
     ASSERT_EQ(form.result(), QDialog::Accepted) << Meldungen();
     EXPECT_EQ(Row(QStringLiteral("Haus"), QStringLiteral("RZ, RP, Sitze, RZProzent"), form.ID()),
               QString::fromLatin1(c.Gespeichert));
+  }
+  {
+    fServices.Messages.clear();
+    const QString vorher = Bestand();
+    THausDatenForm form;
+    Open(form, -1, bmNeuaufnahme);
+    Set(form, {{"HausEdit", "Studio"}, {"TheaterIDComboBox", 3}, {"RZEdit", "1,005"}});
+    form.OKButtonClick();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(Bestand(), vorher);
+    ASSERT_EQ(fServices.Messages.size(), 1);
+    EXPECT_TRUE(fServices.Messages.first().contains(
+        QStringLiteral("1,005 ist kein gültiger Betrag: höchstens zwei Nachkommastellen")))
+        << fServices.Messages.first().toStdString();
   }
   // what the dialog shows of a stored amount it takes back as it was
   ExecSQLCommand(QStringLiteral("UPDATE Haus SET RZ = 1234.5 WHERE HausID = 6"));

@@ -29,11 +29,16 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QKeySequence>
 #include <QtGui/QStandardItemModel>
 #include <QtSql/QSqlQuery>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
@@ -148,6 +153,69 @@ protected:
   TFormServicesRecorder fMeldungen;
   QList<int> fIds;
 };
+
+// The mnemonics of what the wizard shows now, each "Alt+<letter>" with the texts that carry it.
+QMap<QString, QStringList> Mnemonics(QWidget& form)
+{
+  QMap<QString, QStringList> mnemonics;
+  for (QWidget* widget : form.findChildren<QWidget*>()) {
+    if (!widget->isVisible())
+      continue;
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+      text = button->text();
+    else if (auto* box = qobject_cast<QGroupBox*>(widget))
+      text = box->title();
+    else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
+      text = label->text();
+    const QKeySequence key = QKeySequence::mnemonic(text);
+    if (!key.isEmpty())
+      mnemonics[key.toString()] << text;
+  }
+  return mnemonics;
+}
+
+// Alt+<key> pressed on the wizard; a mnemonic clicks its button animated, so the click is awaited.
+void AltDruecken(QWidget& form, Qt::Key key, QAbstractButton* button)
+{
+  QSignalSpy geklickt(button, &QAbstractButton::clicked);
+  QTest::keyClick(&form, key, Qt::AltModifier);
+  ASSERT_TRUE(geklickt.count() == 1 || geklickt.wait(10000)) << button->text().toStdString();
+}
+
+TEST_F(TLastschriftTest, TheWizardStepsByAltWAndAltZWithMnemonicsNoPageRepeats)
+{
+  TLastschriftDruckenFormV2 form;
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  auto& ui = form.Controls();
+  ASSERT_EQ(form.AktuelleSeite(), ui.WillkommenPage);
+  AltDruecken(form, Qt::Key_W, ui.NextButton);
+  EXPECT_EQ(form.AktuelleSeite(), ui.AuswahlPage);
+  AltDruecken(form, Qt::Key_Z, ui.PreviousButton);
+  EXPECT_EQ(form.AktuelleSeite(), ui.WillkommenPage);
+  EXPECT_TRUE(Mnemonics(form).contains(QStringLiteral("Alt+W")));
+  KeepScreenshot(form, QStringLiteral("LastschriftAssistent.png"));
+
+  // on every step page each mnemonic leads to one control only
+  AltDruecken(form, Qt::Key_W, ui.NextButton);
+  ASSERT_EQ(form.AktuelleSeite(), ui.AuswahlPage);
+  AltDruecken(form, Qt::Key_Z, ui.PreviousButton);
+  for (QWidget* seite : {ui.WillkommenPage, ui.AuswahlPage, ui.VorschauPage}) {
+    if (seite == ui.VorschauPage) {
+      AltDruecken(form, Qt::Key_Z, ui.PreviousButton);
+      ZurVorschau(form);
+    } else if (seite == ui.AuswahlPage)
+      AltDruecken(form, Qt::Key_W, ui.NextButton);
+    ASSERT_EQ(form.AktuelleSeite(), seite);
+    const QMap<QString, QStringList> mnemonics = Mnemonics(form);
+    for (auto it = mnemonics.begin(); it != mnemonics.end(); ++it)
+      EXPECT_EQ(it.value().size(), 1) << seite->objectName().toStdString() << ": " << it.key().toStdString() << " "
+                                      << it.value().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(mnemonics.value(QStringLiteral("Alt+W")), QStringList{QStringLiteral("&Weiter >")});
+  }
+}
 
 TEST_F(TLastschriftTest, SelectsPositiveRemaindersOfMandatesOnlyAfterThePlayWeekAndAWeek)
 {
@@ -472,8 +540,8 @@ TEST_F(TLastschriftTest, RepeatPrintsTheRunWithTheAccountItWasStoredWith)
   ASSERT_EQ(form.WiederholenModel()->rowCount(), 1);
   EXPECT_EQ(form.WiederholenModel()->item(0, 0)->text(), QStringLiteral("12.03.2026 14:30:05"));
   EXPECT_EQ(form.WiederholenModel()->item(0, 3)->text(), kLastschriftNichtAlleGesendet);
-  EXPECT_EQ(ui.DruckenButton->text(), QStringLiteral("Drucken"));
-  EXPECT_EQ(ui.AbbrechenButton->text(), QStringLiteral("Schließen"));
+  EXPECT_EQ(ui.DruckenButton->text(), QStringLiteral("&Drucken"));
+  EXPECT_EQ(ui.AbbrechenButton->text(), QStringLiteral("&Schließen"));
   ASSERT_TRUE(form.DruckenActionExecute());
   EXPECT_EQ(auftrag.Title, QStringLiteral("Lastschrift am 12.03.2026 14:30:05"));
   ASSERT_EQ(gedruckt.size(), 2);
@@ -684,7 +752,7 @@ TEST_F(TLastschriftTest, NewRunFromTheWizardMailsAndExportsTheSepaFile)
   form.NextActionExecute();
   ASSERT_EQ(form.AktuelleSeite(), ui.AbschlussPage);
   EXPECT_FALSE(ui.NextButton->isVisible());
-  EXPECT_EQ(ui.DruckenButton->text(), QStringLiteral("Fertigstellen und drucken"));
+  EXPECT_EQ(ui.DruckenButton->text(), QStringLiteral("Fertigstellen und &drucken"));
   ui.FormularComboBox->setCurrentIndex(ui.FormularComboBox->findText(QStringLiteral("SEPA-Lastschriftdatei")));
   ASSERT_TRUE(form.DruckenActionExecute()) << fMeldungen.Errors.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(server.Messages(2).size(), 2);

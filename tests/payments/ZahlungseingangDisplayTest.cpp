@@ -4,6 +4,7 @@
 // the enabling of the receipt and payment actions, and the functions that are not built yet.
 
 #include "payments/module/ZahlungseingangDisplayUnit.h"
+#include "payments/module/ZahlungseingangFilterFormUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
 #include "payments/module/ZahlungseingangStornoUnit.h"
 #include "payments/receipts/VerzugszinsListeUnit.h"
@@ -18,6 +19,9 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/display/noxDisplayListModel.h"
+#include "framework/filter/TFilterAuswahl.h"
+#include "framework/filter/TFilterKriterium.h"
+#include "framework/filter/TFilterTreeItem.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/joblog/ProtokollMessageDialog.h"
@@ -197,6 +201,42 @@ TEST_F(ZahlungseingangDisplayTest, EachSelectionListsItsReceiptsAndCountsThem)
   EXPECT_EQ(form.ZahlungseingangGesamtbetrag() - ohne, TnoxBetrag::FromCents(75000));
   EXPECT_EQ(form.Summen().BetragSummeLabel->text(),
             QLocale(QLocale::German).toString(form.ZahlungseingangGesamtbetrag().ToDouble(), 'f', 2));
+}
+
+// Receipt 0 is the placeholder of the payments typed by hand: it belongs to no chain and no
+// operator, and yet no filter that matches it brings it into the list, its counter or its sums.
+TEST_F(ZahlungseingangDisplayTest, ThePlaceholderReceiptShowsUnderNoFilter)
+{
+  ASSERT_EQ(Int(QStringLiteral("SELECT count(*) FROM qryZahlungseingangListe WHERE ZahlungseingangID = 0")), 1);
+  const int betreiber = ExecSQL(QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID) VALUES ('Lichtspiele "
+                                               "Einzeln', 0) RETURNING BetreiberID"));
+  const int ohneKonzern = NeuerZE(betreiber, 1, QDate::currentDate().addDays(-1), QStringLiteral("80.00"));
+  TZahlungseingangDisplayForm& form = Fenster();
+
+  // the user's filter: Konzern = "(kein Konzern)", chosen in the window's own filter dialog
+  QString where;
+  TModalDriver dialog([&](TZahlungseingangFilterForm* filter) {
+    TFilterTreeItem* konzern = filter->FindKriteriumNode(ZahlungseingangFilterID::Konzern);
+    ASSERT_NE(konzern, nullptr);
+    TFilterAuswahl auswahl;
+    auswahl.OperatorToken = QStringLiteral("=");
+    auswahl.Text = QStringLiteral("(kein Konzern)");
+    auswahl.Value = QStringLiteral("0");
+    auswahl.Feldname = konzern->Kriterium()->Feldname;
+    filter->AddAuswahl(konzern, auswahl);
+    where = filter->GetSQLWhere();
+    filter->accept();
+  });
+  form.FilterAuswahlAction->trigger();
+  ASSERT_TRUE(dialog.Shown());
+  ASSERT_EQ(Int(QStringLiteral("SELECT count(*) FROM qryZahlungseingangListe") + where
+                + QStringLiteral(" AND ZahlungseingangID = 0")),
+            1)
+      << "the filter matches the placeholder";
+  const QList<int> ids = IDs();
+  EXPECT_FALSE(ids.contains(0));
+  EXPECT_TRUE(ids.contains(ohneKonzern));
+  EXPECT_EQ(form.ZahlungseingangAnzahl(), ids.size());
 }
 
 TEST_F(ZahlungseingangDisplayTest, AColumnClickSortsByThatColumnThenTheOthersAndKeepsTheReceipt)

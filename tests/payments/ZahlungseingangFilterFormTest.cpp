@@ -250,7 +250,9 @@ TEST_F(ZahlungseingangFilterFormTest, EveryReceiptCriterionListsItsReceiptsInThe
   const int alle = ExecSQLInt(QStringLiteral("SELECT count(*) FROM Zahlungseingang"));
   for (const TFall& f : faelle) {
     SCOPED_TRACE(f.Name);
-    const QList<int> erwartet = IDs(f.Erwartet);
+    // receipt 0, the placeholder of payments typed by hand, is never listed
+    const QList<int> erwartet =
+        IDs(QStringLiteral("SELECT ZahlungseingangID FROM (%1) genannt WHERE ZahlungseingangID > 0").arg(f.Erwartet));
     ASSERT_FALSE(erwartet.isEmpty());
     ASSERT_LT(erwartet.size(), alle) << "the case tells receipts apart";
 

@@ -15,9 +15,13 @@
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
 
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QCompleter>
+#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
@@ -243,6 +247,171 @@ TEST_F(TAbrechnungDatenFormTest, TypedInputsComputeExactlyAndAnUnreadableEditCou
   Tippen(p->NeueVerrechnungEdit, QStringLiteral("10"));
   EXPECT_EQ(form->Eingabe().NeueVerrechnung, TnoxBetrag::FromCents(-1190));
   EXPECT_EQ(p->VerrechnungWertLabel->text(), QStringLiteral("11,90"));
+  form->CancelButtonClick();
+}
+
+// Amounts typed as a German writes them count in full, live and in the save; an amount with a
+// third decimal is refused by OK with its German message and the dialog stays open.
+TEST_F(TAbrechnungDatenFormTest, AmountsTypedWithThousandsPointsCountInFullAndAThirdDecimalIsRefused)
+{
+  const int id = Einsatz(1, QStringLiteral("0.40"), QStringLiteral("0"));
+  auto form = Oeffnen(id);
+  auto* p = form->Panel();
+  p->FFAausNettoCheckBox->setChecked(false);
+  Tippen(p->BesucherEdit, QStringLiteral("100"));
+  Tippen(p->KasseEdit, QStringLiteral("1.070,00"));
+  Tippen(p->MwStEnthaltenEdit, QStringLiteral("70"));
+  Tippen(p->FFAEdit, QStringLiteral("0"));
+  EXPECT_EQ(p->KasseEdit->text(), QStringLiteral("1.070,00"));
+  EXPECT_EQ(form->Eingabe().Kasse, TnoxBetrag::FromCents(107000));
+  EXPECT_EQ(p->BasisFilmmieteWertLabel->text(), QStringLiteral("1.000,00"));
+  EXPECT_EQ(p->FilmmieteWertLabel->text(), QStringLiteral("400,00"));
+
+  const QString vorher = Zaehlung();
+  Tippen(p->GarantieEdit, QStringLiteral("1.000,005"));
+  p->RechnungRadioGroup->SetItemIndex(0);
+  form->OKClick();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Zaehlung(), vorher);
+  ASSERT_EQ(Recorder->Messages.size(), 1) << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_TRUE(Recorder->Messages.first().contains(
+      QStringLiteral("1.000,005 ist kein gültiger Betrag: höchstens zwei Nachkommastellen")))
+      << Recorder->Messages.first().toStdString();
+  EXPECT_EQ(p->GarantieEdit->text(), QStringLiteral("1.000,005")) << "the input stays to be mended";
+
+  Tippen(p->GarantieEdit, QStringLiteral("1.000"));
+  form->OKClick();
+  ASSERT_EQ(form->result(), QDialog::Accepted) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Kasse::text || '/' || MwStEnthalten::text FROM Buchung WHERE "
+                                         "EinsatzID = ?"),
+                          {id}),
+            QStringLiteral("1070.00/70.00"));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT LMGarantie::text FROM Einsatz WHERE EinsatzID = ?"), {id}),
+            QStringLiteral("1000.00"));
+}
+
+// Escape and the window's close button ask before typed settlement data is thrown away; without
+// typing, and with "Abbrechen", the dialog closes at once.
+TEST_F(TAbrechnungDatenFormTest, EscapeAfterTypingAsksAndWithoutTypingCloses)
+{
+  const int id = Einsatz(1);
+  Buchung(id, 100, QStringLiteral("1000"));
+  const QString vorher = Zaehlung();
+  const QString frage = QStringLiteral("Schließen: Änderungen verwerfen?");
+  {
+    auto form = Oeffnen(id);
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(Recorder->Questions.isEmpty());
+  }
+  struct TFall
+  {
+    const char* Name;
+    std::function<void(Ui::AbrechnungDatenPanel&)> Eingeben;
+  };
+  const TFall faelle[] = {
+      {"Kasse", [](Ui::AbrechnungDatenPanel& p) { Tippen(p.KasseEdit, QStringLiteral("1.250,00")); }},
+      {"Garantie", [](Ui::AbrechnungDatenPanel& p) { Tippen(p.GarantieEdit, QStringLiteral("300")); }},
+      {"Notiz", [](Ui::AbrechnungDatenPanel& p) { Tippen(p.AbrechnungNotizEdit, QStringLiteral("Nachzahlung")); }},
+      {"Belegdatum",
+       [](Ui::AbrechnungDatenPanel& p) {
+         auto* picker = p.DatumFrame->findChild<QDateEdit*>(QStringLiteral("BelegdatumDateTimePicker"));
+         ASSERT_NE(picker, nullptr);
+         picker->setDate(picker->date().addDays(-1)); // no later than today
+       }},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Name);
+    Recorder->Questions.clear();
+    auto form = Oeffnen(id);
+    fall.Eingeben(*form->Panel());
+    // "Nein" keeps the dialog and what was typed
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_EQ(Recorder->Questions, QStringList{frage});
+    EXPECT_TRUE(form->isVisible());
+    // so does the close button
+    form->close();
+    EXPECT_EQ(Recorder->Questions.size(), 2);
+    EXPECT_TRUE(form->isVisible());
+    // "Ja" throws it away
+    Recorder->Answers.push_back(true);
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+  }
+  Recorder->Questions.clear();
+  auto form = Oeffnen(id);
+  Tippen(form->Panel()->KasseEdit, QStringLiteral("2000"));
+  form->CancelButton()->click();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(Recorder->Questions.isEmpty());
+  EXPECT_EQ(Zaehlung(), vorher);
+}
+
+// The kind of a new surcharge or deduction: the box offers the kinds that hold the typed text
+// while the user types, and refuses a kind that does not exist, keeping what was typed.
+TEST_F(TAbrechnungDatenFormTest, TheKindOfANewItemIsOfferedWhileTypingAndAnUnknownKindIsRefused)
+{
+  const int id = Einsatz(1);
+  Buchung(id, 100, QStringLiteral("1000"));
+  auto form = Oeffnen(id);
+  form->activateWindow();
+  auto* p = form->Panel();
+  TnoxComboBox* art = p->NeueVerrechnungartIDComboBox;
+  art->setFocus();
+  art->lineEdit()->selectAll();
+  QTest::keyClick(art->lineEdit(), Qt::Key_Delete);
+  QTest::keyClicks(art->lineEdit(), QStringLiteral("rz"));
+  ASSERT_NE(art->completer(), nullptr);
+  EXPECT_TRUE(art->completer()->popup()->isVisible());
+  QStringList angeboten;
+  for (int i = 0; art->completer()->setCurrentRow(i); ++i)
+    angeboten << art->completer()->currentCompletion();
+  EXPECT_EQ(angeboten, (QStringList{QStringLiteral("RZ"), QStringLiteral("RZ2")}));
+  EXPECT_EQ(art->currentText(), QStringLiteral("rz")) << "an offer changes nothing until it is picked";
+  KeepScreenshot(*art->completer()->popup(), QStringLiteral("AbrechnungVerrechnungartAngebot.png"));
+
+  QTest::keyClicks(art->lineEdit(), QStringLiteral("Div"));
+  EXPECT_EQ(art->currentText(), QStringLiteral("rzDiv"));
+  EXPECT_FALSE(art->IsValid());
+  EXPECT_EQ(art->ErrorText(),
+            QStringLiteral("„rzDiv“ steht nicht in der Liste. Bitte wählen Sie einen Eintrag der Liste."));
+
+  const QString vorher = Zaehlung();
+  Tippen(p->NeueVerrechnungEdit, QStringLiteral("25"));
+  form->OKClick();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Zaehlung(), vorher);
+  ASSERT_FALSE(Recorder->Messages.isEmpty());
+  EXPECT_TRUE(Recorder->Messages.last().contains(QStringLiteral("„rzDiv“ steht nicht in der Liste")))
+      << Recorder->Messages.last().toStdString();
+  EXPECT_EQ(art->currentText(), QStringLiteral("rzDiv"));
+  form->CancelButtonClick();
+}
+
+// "Berechnung" names its VAT as what it is: the VAT of film rent and side costs before the
+// surcharges and deductions, which the invoice nets into its own VAT.
+TEST_F(TAbrechnungDatenFormTest, TheComputedVATIsLabelledAsBeforeSurchargesAndDeductions)
+{
+  const int id = Einsatz(1, QStringLiteral("0.40"), QStringLiteral("400"), QDate(2031, 3, 6), 5);
+  auto form = Oeffnen(id);
+  auto* p = form->Panel();
+  EXPECT_EQ(p->MwStTitelLabel->text(), QStringLiteral("MwSt vor Abzügen/Zuschlägen:"));
+  EXPECT_TRUE(p->MwStTitelLabel->toolTip().contains(QStringLiteral("Rechnung")));
+  p->FFAausNettoCheckBox->setChecked(false);
+  Tippen(p->KasseEdit, QStringLiteral("1000"));
+  Tippen(p->MwStEnthaltenEdit, QStringLiteral("0"));
+  Tippen(p->FFAEdit, QStringLiteral("0"));
+  // (400 + 0,75) × 0,19 = 76,14, and a deduction of 11,90 gross leaves it as it is
+  EXPECT_EQ(p->MwStWertLabel->text(), QStringLiteral("76,14"));
+  const QString rechnungVorher = p->RechnungsbetragWertLabel->text();
+  p->NeueVerrechnungartIDComboBox->SetItemKey(13);
+  p->MwStIDComboBox->SetItemKey(5);
+  p->NettoCheckBox->setChecked(true);
+  p->TheaterVerleihRadioGroup->SetItemIndex(1);
+  Tippen(p->NeueVerrechnungEdit, QStringLiteral("10"));
+  EXPECT_EQ(p->MwStWertLabel->text(), QStringLiteral("76,14"));
+  EXPECT_NE(p->RechnungsbetragWertLabel->text(), rechnungVorher);
   form->CancelButtonClick();
 }
 

@@ -149,7 +149,8 @@ TEST_F(TBoxofficeDatenFormTest, LeavingAChangedTakingsEditWarnsAboutThePriceAndK
     QTest::keyClicks(form.KasseEdit(0), QStringLiteral("740"));
     form.BesEdit(1)->setFocus();
     EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Achtung! Eintrittspreis unter 2.5 EUR")});
-    EXPECT_EQ(form.KasseEdit(0)->text(), QStringLiteral("740"));
+    // the value stays, shown as the amount field reads it
+    EXPECT_EQ(form.KasseEdit(0)->text(), QStringLiteral("740,00"));
     // an empty admissions edit beside takings: no warning
     form.KasseEdit(1)->setFocus();
     QTest::keyClicks(form.KasseEdit(1), QStringLiteral("260"));

@@ -5,6 +5,7 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QStandardItemModel>
+#include <QtWidgets/QCompleter>
 #include <QtWidgets/QLineEdit>
 
 namespace {
@@ -193,8 +194,30 @@ void TnoxComboBox::ClearList()
 
 bool TnoxComboBox::Validate(bool highlight)
 {
-  const bool valid = fSource.ValidateChoice(currentIndex(), fMandatory, fErrorText);
+  bool valid = fSource.ValidateChoice(currentIndex(), fMandatory, fErrorText);
+  const QString typed = currentText().trimmed();
+  if (valid && fCompleteFromList && fSource.IsNoChoice(currentIndex()) && !typed.isEmpty()
+      && typed != fSource.NoSelectionText()) {
+    valid = false;
+    fErrorText = QStringLiteral("„%1“ steht nicht in der Liste. Bitte wählen Sie einen Eintrag der Liste.").arg(typed);
+  }
   return FinishValidation(valid, highlight);
+}
+
+void TnoxComboBox::SetCompleteFromList(bool value)
+{
+  fCompleteFromList = value;
+  if (!value) {
+    setCompleter(nullptr);
+    return;
+  }
+  // A popup only proposes: the text changes when the user picks an entry, never while he types.
+  auto* completer = new QCompleter(model(), this);
+  completer->setCompletionMode(QCompleter::PopupCompletion);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setFilterMode(Qt::MatchContains);
+  completer->setCompletionColumn(modelColumn());
+  setCompleter(completer);
 }
 
 // ---- new and edit ------------------------------------------------------------------------------
@@ -258,6 +281,13 @@ void TnoxComboBox::focusOutEvent(QFocusEvent* event)
   if (Left(event)) {
     CompleteText();
     CheckExit();
+    // a typed text that names no entry is marked at once, not only when the window saves
+    if (fCompleteFromList && !fValid) {
+      Validate(true);
+      setToolTip(fErrorText);
+    } else if (fCompleteFromList) {
+      setToolTip(QString());
+    }
   }
   QComboBox::focusOutEvent(event);
 }

@@ -20,6 +20,7 @@ class TnoxComboBox : public QComboBox, public TnoxScriptable, public TnoxChecked
   Q_PROPERTY(int NewForm READ NewFormValue WRITE SetNewFormValue)
   Q_PROPERTY(bool DropDownOnEnter READ DropDownOnEnter WRITE SetDropDownOnEnter)
   Q_PROPERTY(int ItemKey READ ItemKey WRITE SetItemKey)
+  Q_PROPERTY(bool CompleteFromList READ CompleteFromList WRITE SetCompleteFromList)
 
 public:
   explicit TnoxComboBox(QWidget* parent = nullptr);
@@ -70,6 +71,10 @@ public:
   void SetDropDownOnEnter(bool value) { fDropDownOnEnter = value; }
   bool SkipListAutoFill() const { return fSkipListAutoFill; }
   void SetSkipListAutoFill(bool value) { fSkipListAutoFill = value; }
+  // Offers the entries that contain the typed text in a list below the box while the user types,
+  // and refuses (Validate) a typed text that names no entry; the text stays for the user to mend.
+  bool CompleteFromList() const { return fCompleteFromList; }
+  void SetCompleteFromList(bool value);
   noxDataType DataType() const { return fDataType; }
   void SetDataType(noxDataType type) { fDataType = type; }
 
@@ -117,5 +122,6 @@ private:
   noxDatenForm fNewForm = dfNone;
   bool fDropDownOnEnter = false;
   bool fSkipListAutoFill = false;
+  bool fCompleteFromList = false;
   noxDataType fDataType = noxNone;
 };

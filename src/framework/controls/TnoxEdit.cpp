@@ -1,8 +1,10 @@
 #include "framework/controls/TnoxEdit.h"
 
 #include "framework/controls/TnoxControlLook.h"
+#include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
@@ -17,6 +19,25 @@ bool IsFloatKind(noxDataType type)
   return type == noxFloat || type == noxCurrency || type == noxPercent || type == noxDiscount;
 }
 
+// Whether the text is a German number or its beginning as typed from the left ("-", "1.", "1.00",
+// "1.000,", "0,12345"): ungrouped digits or complete groups of three, then a comma with any
+// decimals; or a group still being typed.
+bool GermanNumberBegun(const QString& text)
+{
+  static const QRegularExpression begun(
+      QStringLiteral(R"(^\s*[+-]?(?:(?:\d*|\d{1,3}(?:\.\d{3})+)(?:,\d*)?|\d{1,3}(?:\.\d{3})*\.\d{0,2})\s*$)"));
+  return begun.match(text).hasMatch();
+}
+
+// An amount field holds whole cents: more decimals are refused rather than rounded away unseen.
+std::optional<TnoxBetrag> AmountOf(const QString& text)
+{
+  const std::optional<TnoxDezimal> zahl = DeutscheZahl(text);
+  if (!zahl || zahl->Stellen > 2)
+    return std::nullopt;
+  return TnoxBetrag::FromGermanText(text);
+}
+
 } // namespace
 
 TnoxEdit::TnoxEdit(QWidget* parent)
@@ -24,7 +45,10 @@ TnoxEdit::TnoxEdit(QWidget* parent)
       fReadOnlyColor(QApplication::palette().color(QPalette::Active, QPalette::Button)),
       fReadWriteColor(TnoxControlLook::ValidBackground())
 {
-  connect(this, &QLineEdit::textChanged, this, [this] { Validate(false); });
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    Validate(false);
+    ShowReading();
+  });
   TnoxControlLook::ApplyColors(this, fReadWriteColor, TnoxControlLook::ValidText());
 }
 
@@ -46,6 +70,25 @@ void TnoxEdit::SetValue(const QString& value)
 {
   if (text() != value)
     setText(value);
+}
+
+std::optional<TnoxBetrag> TnoxEdit::Betrag() const
+{
+  if (fDataType != noxCurrency)
+    return std::nullopt;
+  return AmountOf(text());
+}
+
+void TnoxEdit::ShowReading()
+{
+  if (fDataType != noxCurrency)
+    return;
+  if (text().trimmed().isEmpty()) {
+    setToolTip(QString());
+    return;
+  }
+  const std::optional<TnoxBetrag> betrag = AmountOf(text());
+  setToolTip(betrag ? QStringLiteral("Gelesen: %1").arg(betrag->ListText()) : fErrorText);
 }
 
 void TnoxEdit::SetReadOnlyColor(const QColor& color)
@@ -79,7 +122,13 @@ bool TnoxEdit::Validate(bool highlight)
     if (fDataType == noxDate && !IsDate(current)) {
       valid = false;
       fErrorText = current + QStringLiteral(" ist kein gültiges Datum");
-    } else if (IsFloatKind(fDataType) && !IsFloat(current)) {
+    } else if (fDataType == noxCurrency && !AmountOf(current)) {
+      valid = false;
+      const std::optional<TnoxDezimal> zahl = DeutscheZahl(current);
+      fErrorText = zahl && zahl->Stellen > 2
+                       ? current + QStringLiteral(" ist kein gültiger Betrag: höchstens zwei Nachkommastellen")
+                       : current + QStringLiteral(" ist kein gültiger Betrag");
+    } else if (IsFloatKind(fDataType) && !DeutscheZahl(current)) {
       valid = false;
       fErrorText = current + QStringLiteral(" ist keine gültige Fließkommazahl");
     } else if (fDataType == noxInteger && !IsInteger(current)) {
@@ -108,7 +157,7 @@ bool TnoxEdit::AcceptsTyped(noxDataType type, const QString& inserted, const QSt
   if (type == noxInteger)
     return inserted == QLatin1String(".") || IsInteger(candidate);
   if (IsFloatKind(type))
-    return inserted == QLatin1String(".") || inserted == QLatin1String("-") || IsFloat(candidate);
+    return GermanNumberBegun(candidate);
   return true;
 }
 
@@ -117,7 +166,7 @@ bool TnoxEdit::AcceptsPasted(noxDataType type, const QString& candidate)
   if (type == noxInteger)
     return IsInteger(candidate);
   if (IsFloatKind(type))
-    return IsFloat(candidate);
+    return DeutscheZahl(candidate).has_value();
   return type == noxNone;
 }
 
@@ -203,8 +252,17 @@ void TnoxEdit::focusInEvent(QFocusEvent* event)
 
 void TnoxEdit::focusOutEvent(QFocusEvent* event)
 {
-  if (Left(event))
+  if (Left(event)) {
+    // What the user typed into an amount field shows as the amount it reads ("0.500" as
+    // "500,00"); text set by the window stays as it is. The text stays "modified" for the window.
+    if (isModified() && !isReadOnly()) {
+      if (const std::optional<TnoxBetrag> betrag = Betrag(); betrag && betrag->ListText() != text()) {
+        setText(betrag->ListText());
+        setModified(true);
+      }
+    }
     CheckExit();
+  }
   QLineEdit::focusOutEvent(event);
 }
 

@@ -2,13 +2,19 @@
 // Typed single-line text field. It knows the kind of value it holds (`DataType`), drops keystrokes
 // and pastes that would make a number unreadable, validates its text (mandatory, kind, the
 // window's own check), marks invalid input in colour, reports a changed text when it is left and
-// colours its background by its read-only state.
+// colours its background by its read-only state. Numbers are read as a German types them
+// ("1.000,50"); an amount field (noxCurrency) takes whole cents only, names the amount it reads in
+// its tooltip while the user types and shows it in its own text when he leaves the field.
 
 #include "framework/controls/TnoxCheckedInput.h"
 #include "framework/controls/TnoxScriptable.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QLineEdit>
+
+#include <optional>
+
+class TnoxBetrag;
 
 class TnoxEdit : public QLineEdit, public TnoxScriptable, public TnoxCheckedInput
 {
@@ -38,6 +44,9 @@ public:
   bool AllowMulti() const { return fAllowMulti; }
   void SetAllowMulti(bool value) { fAllowMulti = value; }
 
+  // The amount an amount field holds; nullopt when it is empty or reads as no amount.
+  std::optional<TnoxBetrag> Betrag() const;
+
   bool Validate(bool highlight) override;
   void Reset();
 
@@ -63,6 +72,7 @@ private:
   void CopyChecked();
   void PasteChecked();
   void ApplyReadOnlyColor();
+  void ShowReading();
 
   noxDataType fDataType = noxNone;
   bool fMandatory = false;

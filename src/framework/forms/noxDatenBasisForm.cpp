@@ -450,7 +450,8 @@ QString TnoxDatenBasisForm::EditDisplayText(noxDataType type, const QString& def
   switch (type) {
   case noxEncrypted: return UnscrambleText(text, noxScrambleKeyStored);
   case noxPercent: return TwoDecimalsText(value, 2);
-  case noxFloat: return TwoDecimalsText(value, 0);
+  case noxFloat:
+  case noxCurrency: return TwoDecimalsText(value, 0);
   default: return text;
   }
 }
@@ -1057,7 +1058,7 @@ void TnoxDatenBasisForm::OKButtonClick()
   AfterSaveAttempt();
   switch (result) {
   case TSaveResult::CloseOK: accept(); break;
-  case TSaveResult::CloseCancel: reject(); break;
+  case TSaveResult::CloseCancel: CloseWithoutAsking(); break;
   case TSaveResult::StayOpen:
     if (FModus != bmBearbeitung)
       FID = oldID; // a rolled-back insert leaves no key behind
@@ -1067,7 +1068,20 @@ void TnoxDatenBasisForm::OKButtonClick()
 
 void TnoxDatenBasisForm::CancelButtonClick()
 {
-  reject();
+  CloseWithoutAsking();
+}
+
+void TnoxDatenBasisForm::CloseWithoutAsking()
+{
+  TnoxBasisForm::reject();
+}
+
+void TnoxDatenBasisForm::reject()
+{
+  if (isVisible() && HasUserInput()
+      && !noxFormServices().AskYesNo(QStringLiteral("Änderungen verwerfen?"), QStringLiteral("Schließen")))
+    return;
+  TnoxBasisForm::reject();
 }
 
 void TnoxDatenBasisForm::ResetButtonClick()

@@ -83,7 +83,11 @@ public:
   // to save (nothing changed, a list left empty, a failed read). A concurrent change of the record
   // and every other error keep the dialog open.
   void OKButtonClick();
+  // "Abbrechen": closes without saving and without a question; the user said what he wants.
   void CancelButtonClick();
+  // Escape and the window's close button: when the dialog holds input the user typed
+  // (HasUserInput), asks "Änderungen verwerfen?" first and stays open on "Nein".
+  void reject() override;
   void ResetButtonClick();
   // The help rows of the script vocabulary.
   static void GetVariableList(TnoxDefinitionList& list);
@@ -125,6 +129,12 @@ protected:
   // never holds the row while it waits for such a lock. An error raised here rolls the save back.
   // Does nothing by default.
   virtual void LockBeforeCompare() {}
+  // Whether the dialog holds input the user typed since it was shown, which Escape would throw
+  // away; a dialog that tracks its input says so here. False by default.
+  virtual bool HasUserInput() { return false; }
+  // Closes as cancelled without asking: after a question already answered, or when nothing
+  // remains to save.
+  void CloseWithoutAsking();
   // Inside the save, for the values it writes into the record's row (by the record's field names):
   // true when every value that changes the row meets its column still as the dialog loaded it. A
   // column another workstation changed meanwhile would be overwritten: then the conflict message

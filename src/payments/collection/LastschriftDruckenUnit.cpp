@@ -151,12 +151,12 @@ void TLastschriftDruckenFormV2::SeiteZeigen(QWidget* page)
   if (drucken)
     RunStep([&] { FormulareFuellen(page == ui.VorschauPage); });
   if (page == ui.VorschauPage)
-    ui.DruckenButton->setText(QStringLiteral("Vorschau drucken"));
+    ui.DruckenButton->setText(QStringLiteral("Vorschau &drucken"));
   else if (page == ui.AbschlussPage)
-    ui.DruckenButton->setText(QStringLiteral("Fertigstellen und drucken"));
+    ui.DruckenButton->setText(QStringLiteral("Fertigstellen und &drucken"));
   else if (page == ui.WiederholenPage) {
-    ui.DruckenButton->setText(QStringLiteral("Drucken"));
-    ui.AbbrechenButton->setText(QStringLiteral("Schließen"));
+    ui.DruckenButton->setText(QStringLiteral("&Drucken"));
+    ui.AbbrechenButton->setText(QStringLiteral("&Schließen"));
   }
   if (page == ui.VorschauPage && !fControlsIgnoreChange)
     VorschauSeiteZeigen();

@@ -38,9 +38,11 @@
 
 #include <algorithm>
 
+// Receipt 0 is the placeholder that payments typed by hand refer to, no receipt of money: no
+// condition of a filter or a choice brings it into the list.
 const QString TZahlungseingangDisplayForm::kListSQL =
     QStringLiteral("SELECT ZahlungseingangID ID, Stornodatum,Belegdatum, Bank, Betreiber, Betrag, Restbetrag FROM "
-                   "qryZahlungseingangListe");
+                   "(SELECT * FROM qryZahlungseingangListe WHERE ZahlungseingangID > 0) qryZahlungseingangListe");
 const QString TZahlungseingangDisplayForm::kOffen =
     QStringLiteral("Stornodatum IS NULL AND ZahlungseingangartID > 0 AND Restbetrag <> 0.0");
 // the list as it opens and "Alle offenen" show the same receipts

@@ -7,6 +7,7 @@
 #include "framework/controls/TnoxControlLook.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/controls/TnoxScrollBox.h"
+#include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtGui/QClipboard>
@@ -45,19 +46,76 @@ TEST_P(TnoxEditTypingTest, KeyFilterKeepsNumbersReadable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TnoxEditTypingTest,
-                         ::testing::Values(TTypingCase{noxInteger, "", 0, "12.", "12."},    // "." always passes
-                                           TTypingCase{noxInteger, "", 0, "a", ""},         //
-                                           TTypingCase{noxInteger, "", 0, "-", ""},         // "-" alone is no integer
-                                           TTypingCase{noxInteger, "5", 0, "-", "-5"},      // but in front of a digit
-                                           TTypingCase{noxInteger, "12", 2, "x3", "123"},   //
-                                           TTypingCase{noxFloat, "", 0, "-", "-"},          // "-" and "." always
-                                           TTypingCase{noxFloat, "", 0, "1.2.3", "1.."},    // "1.2" reads as no number
-                                           TTypingCase{noxFloat, "", 0, "12,5", "12,5"},    // decimal comma
-                                           TTypingCase{noxCurrency, "", 0, "1a0", "10"},    //
-                                           TTypingCase{noxPercent, "", 0, "x", ""},         //
-                                           TTypingCase{noxDiscount, "", 0, "7,", "7,"},     //
-                                           TTypingCase{noxNone, "", 0, "Kino 1", "Kino 1"}, // plain text is free
+                         ::testing::Values(TTypingCase{noxInteger, "", 0, "12.", "12."},  // "." always passes
+                                           TTypingCase{noxInteger, "", 0, "a", ""},       //
+                                           TTypingCase{noxInteger, "", 0, "-", ""},       // "-" alone is no integer
+                                           TTypingCase{noxInteger, "5", 0, "-", "-5"},    // but in front of a digit
+                                           TTypingCase{noxInteger, "12", 2, "x3", "123"}, //
+                                           TTypingCase{noxFloat, "", 0, "-", "-"},        // "-" and "." always
+                                           TTypingCase{noxFloat, "", 0, "1.2.3", "1.23"}, // no "." inside a group
+                                           TTypingCase{noxFloat, "", 0, "1.000,5", "1.000,5"}, // thousands point
+                                           TTypingCase{noxFloat, "", 0, "12,5", "12,5"},       // decimal comma
+                                           TTypingCase{noxCurrency, "", 0, "1a0", "10"},       //
+                                           TTypingCase{noxPercent, "", 0, "x", ""},            //
+                                           TTypingCase{noxDiscount, "", 0, "7,", "7,"},        //
+                                           TTypingCase{noxNone, "", 0, "Kino 1", "Kino 1"},    // plain text is free
                                            TTypingCase{noxDate, "", 0, "24.12.2025", "24.12.2025"}));
+
+// What a German types into an amount field, typed key by key; on leaving, the field shows the
+// amount it read, or keeps the text and names the fault. A point separates thousands ("0.500" is
+// five hundred), a comma the cents; more than two decimals are no amount.
+struct TAmountCase
+{
+  const char* Typed;
+  std::optional<qint64> Cents; // nullopt: refused
+  const char* Shown;
+  const char* ErrorText;
+};
+
+class TnoxEditAmountTest : public TnoxEditTest, public ::testing::WithParamInterface<TAmountCase>
+{};
+
+TEST_P(TnoxEditAmountTest, ReadsWhatAGermanTypesAndShowsIt)
+{
+  const TAmountCase& c = GetParam();
+  fEdit->SetDataType(noxCurrency);
+  fWindow.ShowActive();
+  fWindow.FocusAndWait(fEdit);
+  QTest::keyClicks(fEdit, QString::fromUtf8(c.Typed));
+  EXPECT_EQ(fEdit->text(), QString::fromUtf8(c.Typed)) << "every key of the amount reaches the field";
+  // while typing the tooltip names the reading
+  EXPECT_EQ(fEdit->toolTip(),
+            c.Cents ? QStringLiteral("Gelesen: ") + QString::fromUtf8(c.Shown) : QString::fromUtf8(c.ErrorText));
+  fWindow.FocusAndWait(fWindow.Other());
+  EXPECT_EQ(fEdit->text(), QString::fromUtf8(c.Shown));
+  EXPECT_EQ(fEdit->IsValid(), c.Cents.has_value());
+  EXPECT_EQ(fEdit->ErrorText(), QString::fromUtf8(c.ErrorText));
+  const std::optional<TnoxBetrag> betrag = fEdit->Betrag();
+  ASSERT_EQ(betrag.has_value(), c.Cents.has_value());
+  if (c.Cents) {
+    EXPECT_EQ(betrag->Cents(), *c.Cents);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TnoxEditAmountTest,
+    ::testing::Values(TAmountCase{"1.000,00", 100000, "1.000,00", ""}, TAmountCase{"1000", 100000, "1.000,00", ""},
+                      TAmountCase{"0,5", 50, "0,50", ""}, TAmountCase{"0.500", 50000, "500,00", ""},
+                      TAmountCase{"-0", 0, "0,00", ""}, TAmountCase{"-1.234,5", -123450, "-1.234,50", ""},
+                      TAmountCase{"1.000,005", std::nullopt, "1.000,005",
+                                  "1.000,005 ist kein gültiger Betrag: höchstens zwei Nachkommastellen"},
+                      TAmountCase{"12.34", std::nullopt, "12.34", "12.34 ist kein gültiger Betrag"}));
+
+TEST_F(TnoxEditTest, TextTheWindowSetsIntoAnAmountFieldStaysAsItIs)
+{
+  fEdit->SetDataType(noxCurrency);
+  fWindow.ShowActive();
+  fEdit->setText(QStringLiteral("1000,5"));
+  fWindow.FocusAndWait(fEdit);
+  fWindow.FocusAndWait(fWindow.Other());
+  EXPECT_EQ(fEdit->text(), QStringLiteral("1000,5"));
+  EXPECT_EQ(fEdit->Betrag()->Cents(), 100050);
+}
 
 TEST_F(TnoxEditTest, TypingReplacesTheSelection)
 {
