@@ -123,14 +123,7 @@ TEST_F(TGeldAlsBenutzer, EveryMoneyRoutineRunsForAnOrdinaryUser)
   int storno = 0;
   int fest = 0;
   int eingang = 0;
-  TGeldAbrechnung a;
-  a.Kasse = "2380.00";
-  a.MwStEnthalten = "155.70";
-  a.FFA = "66.73";
-  a.RZ = "35.70";
-  a.Verrechnung = "-23.80";
-  a.VerrechnungartID = 17;
-  a.VerrechnungMwStID = 5;
+  TGeldAbrechnung a = BerlinerAbrechnung();
   // the next free numbers of the range, as the settlement's "Neu" proposes them
   const int erste = GetNextRechnungsnummer(Session(), 1, beleg);
   a.Rechnungsnummer = erste;

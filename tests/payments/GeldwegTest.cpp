@@ -67,14 +67,7 @@ TEST_F(TGeldweg, EveryStepKeepsTheMoneyAgreeingEverywhere)
   // Berlin: 50 % with a guarantee of 200,00, advertising and freight, 19 %; the cinema deducts its
   // RZ and the distributor charges a 3D surcharge
   const int berlin = Einsatz(kDeutschland, 0.5, "200.00", 5, "20.00", "15.00");
-  TGeldAbrechnung a;
-  a.Kasse = "2380.00";
-  a.MwStEnthalten = "155.70";
-  a.FFA = "66.73";
-  a.RZ = "35.70";
-  a.Verrechnung = "-23.80";
-  a.VerrechnungartID = 17;
-  a.VerrechnungMwStID = 5;
+  TGeldAbrechnung a = BerlinerAbrechnung();
   a.Rechnungsnummer = 9701;
   a.Belegdatum = beleg;
   Abrechnen(berlin, a);

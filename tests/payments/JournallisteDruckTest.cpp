@@ -107,6 +107,18 @@ protected:
     fCaches = LoadSessionCaches(Session());
   }
 
+  // "TB-Nr" of the window for the booking number of engagement `einsatzID`.
+  static bool TBSuchen(TFibuForm& form, int einsatzID)
+  {
+    const QVariantList tb = ExecSQLRow(
+        *noxGlobals, QStringLiteral("SELECT TBNr, TBWoche, TBJahr FROM Einsatz WHERE EinsatzID = ?"), {einsatzID});
+    TTBNrEingabe eingabe;
+    eingabe.TBNr = tb[0].toInt();
+    eingabe.TBWoche = tb[1].toInt();
+    eingabe.TBJahr = tb[2].toInt();
+    return form.TBSuchen(eingabe);
+  }
+
   // "Drucken" of the window with the template "Journalliste" ticked; the PDF handed to the desktop.
   QString Drucken(TFibuForm& form)
   {
@@ -180,13 +192,7 @@ TEST_F(TJournallisteDruck, ABookingFoundByNumberPrintsItsOwnLinesWithEuroTotalsA
   TFibuForm form;
   // the whole period first, as a user starts; then the booking number
   ASSERT_TRUE(form.DoFilter(QStringLiteral(" WHERE Buchungsperiode = ") + QString::number(periode)));
-  const QVariantList tb = ExecSQLRow(
-      *noxGlobals, QStringLiteral("SELECT TBNr, TBWoche, TBJahr FROM Einsatz WHERE EinsatzID = ?"), {gesucht});
-  TTBNrEingabe eingabe;
-  eingabe.TBNr = tb[0].toInt();
-  eingabe.TBWoche = tb[1].toInt();
-  eingabe.TBJahr = tb[2].toInt();
-  ASSERT_TRUE(form.TBSuchen(eingabe));
+  ASSERT_TRUE(TBSuchen(form, gesucht));
 
   const QString pdf = Drucken(form);
   ASSERT_FALSE(pdf.isEmpty());
@@ -281,13 +287,7 @@ TEST_F(TJournallisteDruck, EachKindIsNamedAndSummedWithTheSignOfWhatItDoesToTheC
 
   AlsDemo();
   TFibuForm form;
-  const QVariantList tb = ExecSQLRow(
-      *noxGlobals, QStringLiteral("SELECT TBNr, TBWoche, TBJahr FROM Einsatz WHERE EinsatzID = ?"), {einsatz});
-  TTBNrEingabe eingabe;
-  eingabe.TBNr = tb[0].toInt();
-  eingabe.TBWoche = tb[1].toInt();
-  eingabe.TBJahr = tb[2].toInt();
-  ASSERT_TRUE(form.TBSuchen(eingabe));
+  ASSERT_TRUE(TBSuchen(form, einsatz));
   const QString pdf = Drucken(form);
   ASSERT_FALSE(pdf.isEmpty());
   const TJournalliste liste = JournallisteLesen(pdf);

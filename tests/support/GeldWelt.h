@@ -49,6 +49,22 @@ struct TGeldAbrechnung
   const char* Theaterabgaben = "0";
 };
 
+// The German percentage settlement the money tests share: takings 2.380,00 with their VAT, the
+// film-board levy, the cinema's RZ deduction taken over and a 3D surcharge of 23,80 typed in the
+// dialog (kind 17, VAT key 5).
+inline TGeldAbrechnung BerlinerAbrechnung()
+{
+  TGeldAbrechnung a;
+  a.Kasse = "2380.00";
+  a.MwStEnthalten = "155.70";
+  a.FFA = "66.73";
+  a.RZ = "35.70";
+  a.Verrechnung = "-23.80";
+  a.VerrechnungartID = 17;
+  a.VerrechnungMwStID = 5;
+  return a;
+}
+
 // A receipt of the engagement's operator on `datum` that pays `betrag` on it and charges the new
 // interest on arrears `zinsen`, saved as the receipt window saves it: the receipt row and its
 // posting in one transaction. `zweck` is the receipt's reference text.

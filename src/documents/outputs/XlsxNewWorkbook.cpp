@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -221,10 +222,11 @@ void DefineName(lxw_workbook* book, const TWorkbookModel& model, const TSheetDef
   }
 }
 
-// Puts the long ranges in place of their stand-ins in the written workbook.
-void PatchLongNames(const QString& path, const TLongNames& longNames, const QString& outfile)
+// Reads the written workbook's entries and writes them again, each after `patch` has seen it: the
+// few things the library cannot write are put right in its output.
+void RewriteEntries(const QString& path, const QString& outfile,
+                    const std::function<void(const QString& entry, QByteArray& bytes)>& patch)
 {
-  static const QString book = QStringLiteral("xl/workbook.xml");
   try {
     std::vector<std::pair<QString, QByteArray>> entries;
     {
@@ -234,19 +236,29 @@ void PatchLongNames(const QString& path, const TLongNames& longNames, const QStr
     }
     TZipWriter writer(path);
     for (auto& [entry, bytes] : entries) {
-      if (entry == book)
-        for (const auto& [standIn, range] : longNames) {
-          const QByteArray marked = ">" + standIn + "<";
-          if (!bytes.contains(marked))
-            Refuse(outfile, QStringLiteral("Der Bereich eines langen Namens fehlt in der Arbeitsmappe."));
-          bytes.replace(marked, QByteArray(">" + range + "<"));
-        }
+      patch(entry, bytes);
       writer.Add(entry, bytes);
     }
     writer.Commit();
   } catch (const EZipError& error) {
     Refuse(outfile, error.Message());
   }
+}
+
+// Puts the long ranges in place of their stand-ins in the written workbook.
+void PatchLongNames(const QString& path, const TLongNames& longNames, const QString& outfile)
+{
+  static const QString book = QStringLiteral("xl/workbook.xml");
+  RewriteEntries(path, outfile, [&](const QString& entry, QByteArray& bytes) {
+    if (entry != book)
+      return;
+    for (const auto& [standIn, range] : longNames) {
+      const QByteArray marked = ">" + standIn + "<";
+      if (!bytes.contains(marked))
+        Refuse(outfile, QStringLiteral("Der Bereich eines langen Namens fehlt in der Arbeitsmappe."));
+      bytes.replace(marked, QByteArray(">" + range + "<"));
+    }
+  });
 }
 
 // A number as the workbook should hold it: the shortest text that reads back as the same double.
@@ -284,41 +296,28 @@ TNumberFixes InexactNumbers(const TSheet& model)
 // Puts the exact texts into the sheets' XML (xl/worksheets/sheetN.xml, N the sheet's position).
 void PatchNumbers(const QString& path, const std::vector<TNumberFixes>& fixes, const QString& outfile)
 {
-  try {
-    std::vector<std::pair<QString, QByteArray>> entries;
-    {
-      const TZipReader reader(path);
-      for (const QString& entry : reader.Names())
-        entries.emplace_back(entry, reader.Read(entry));
-    }
-    TZipWriter writer(path);
-    for (auto& [entry, bytes] : entries) {
-      for (size_t i = 0; i < fixes.size(); ++i) {
-        if (fixes[i].empty() || entry != QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1))
-          continue;
-        QByteArray patched;
-        patched.reserve(bytes.size());
-        qsizetype from = 0;
-        for (const auto& [cell, exact] : fixes[i]) {
-          const qsizetype at = bytes.indexOf(QByteArray("<c r=\"" + cell + "\""), from);
-          const qsizetype value = at < 0 ? -1 : bytes.indexOf("<v>", at);
-          const qsizetype end = value < 0 ? -1 : bytes.indexOf("</v>", value);
-          if (end < 0)
-            Refuse(outfile,
-                   QStringLiteral("Die Zahl der Zelle %1 fehlt in der Arbeitsmappe.").arg(QString::fromUtf8(cell)));
-          patched += bytes.mid(from, value + 3 - from);
-          patched += exact;
-          from = end;
-        }
-        patched += bytes.mid(from);
-        bytes = std::move(patched);
+  RewriteEntries(path, outfile, [&](const QString& entry, QByteArray& bytes) {
+    for (size_t i = 0; i < fixes.size(); ++i) {
+      if (fixes[i].empty() || entry != QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1))
+        continue;
+      QByteArray patched;
+      patched.reserve(bytes.size());
+      qsizetype from = 0;
+      for (const auto& [cell, exact] : fixes[i]) {
+        const qsizetype at = bytes.indexOf(QByteArray("<c r=\"" + cell + "\""), from);
+        const qsizetype value = at < 0 ? -1 : bytes.indexOf("<v>", at);
+        const qsizetype end = value < 0 ? -1 : bytes.indexOf("</v>", value);
+        if (end < 0)
+          Refuse(outfile,
+                 QStringLiteral("Die Zahl der Zelle %1 fehlt in der Arbeitsmappe.").arg(QString::fromUtf8(cell)));
+        patched += bytes.mid(from, value + 3 - from);
+        patched += exact;
+        from = end;
       }
-      writer.Add(entry, bytes);
+      patched += bytes.mid(from);
+      bytes = std::move(patched);
     }
-    writer.Commit();
-  } catch (const EZipError& error) {
-    Refuse(outfile, error.Message());
-  }
+  });
 }
 
 void WriteBook(const TWorkbookModel& model, const QString& path, const QString& outfile)
