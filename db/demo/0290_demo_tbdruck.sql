@@ -38,10 +38,17 @@ FROM Einsatz e JOIN EinsatzBerechnet b ON b.EinsatzID = e.EinsatzID
 WHERE e.EinsatzID IN (4, 5, 8)
 ORDER BY e.EinsatzID;
 
--- the second week of booking 1 gets a cancellation invoice (a credit note)
+-- the second week of booking 1 was invoiced and its printed invoice is cancelled by a cancellation
+-- invoice (a credit note) that names it: as the settlement makes it, the credit note is queued
+-- before the engagement takes its own number, and it waits unprinted
 UPDATE Einsatz SET Rechnungsnummer = 2, Belegdatum = '2026-01-27' WHERE EinsatzID = 2;
-UPDATE Einsatz SET Rechnungsnummer = 3, Belegdatum = '2026-02-03' WHERE EinsatzID = 4;
-UPDATE Einsatz SET Rechnungsnummer = 4, Belegdatum = '2026-02-03' WHERE EinsatzID = 5;
+INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, Drucktext, Datum)
+VALUES (2, 0, 0, 8, 2, 'Rechnung', TIMESTAMP '2026-01-27 11:20');
+INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, StornierteTBDruckID)
+SELECT 2, 0, 0, 11, 2, TBDruckID FROM TBDruck WHERE EinsatzID = 2 AND Art = 8;
+UPDATE Einsatz SET Rechnungsnummer = 3, Belegdatum = '2026-02-02' WHERE EinsatzID = 2;
+UPDATE Einsatz SET Rechnungsnummer = 4, Belegdatum = '2026-02-03' WHERE EinsatzID = 4;
+UPDATE Einsatz SET Rechnungsnummer = 5, Belegdatum = '2026-02-03' WHERE EinsatzID = 5;
 
 INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart) VALUES
   (4, 0, 0, 2, 2),
@@ -50,7 +57,6 @@ INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart) 
   (1, (SELECT max(VerrechnungID) FROM Verrechnung WHERE VerrechnungartID = 3), 1, 7, 2),
   (4, 0, 0, 8, 2),
   (5, 0, 1, 8, 2),
-  (8, 0, 0, 9, 2),
-  (2, 0, 0, 11, 2);
+  (8, 0, 0, 9, 2);
 -- a dunning letter carries the operator's key
 INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart) VALUES (1, 1, 10, 2);

@@ -34,9 +34,10 @@ namespace {
 // document's language.
 QRegularExpression Rechnungsnummer(int nummer, int jahr)
 {
-  return QRegularExpression(QStringLiteral("(Rechnungs-Nr\\.|Invoice no\\.)\\s+%1/%2\\s")
-                                .arg(nummer)
-                                .arg(jahr % 100, 2, 10, QLatin1Char('0')));
+  return QRegularExpression(
+      QStringLiteral("(Rechnungs-Nr\\.|Gutschrift-Nr\\.|Invoice no\\.|Credit note no\\.)\\s+%1/%2\\s")
+          .arg(nummer)
+          .arg(jahr % 100, 2, 10, QLatin1Char('0')));
 }
 
 class TRechnungModulTest : public TStartedProgramTest

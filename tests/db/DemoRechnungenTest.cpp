@@ -58,10 +58,11 @@ TEST_F(TDemoRechnungen, EveryInvoiceNumberIsGivenOnceAndEachYearRunsOnWithoutAGa
 // in the document's language.
 struct TSprache
 {
-  QString Nummer, Betrag, Besucher, Kasse, Satz, Film, Spielzeit, Kino;
+  QString Nummer, Gutschriftnummer, Betrag, Besucher, Kasse, Satz, Film, Spielzeit, Kino;
   bool Deutsch = true;
 };
 const TSprache kDeutsch{QStringLiteral("Rechnungs-Nr."),
+                        QStringLiteral("Gutschrift-Nr."),
                         QStringLiteral("Rechnungsbetrag"),
                         QStringLiteral("Besucher"),
                         QStringLiteral("Kasse (brutto)"),
@@ -70,10 +71,16 @@ const TSprache kDeutsch{QStringLiteral("Rechnungs-Nr."),
                         QStringLiteral("Spielzeit"),
                         QStringLiteral("Kino"),
                         true};
-const TSprache kEnglisch{
-    QStringLiteral("Invoice no."),        QStringLiteral("Total amount"), QStringLiteral("Admissions"),
-    QStringLiteral("Box office (gross)"), QStringLiteral("Rental rate"),  QStringLiteral("Film"),
-    QStringLiteral("Play dates"),         QStringLiteral("Cinema"),       false};
+const TSprache kEnglisch{QStringLiteral("Invoice no."),
+                         QStringLiteral("Credit note no."),
+                         QStringLiteral("Total amount"),
+                         QStringLiteral("Admissions"),
+                         QStringLiteral("Box office (gross)"),
+                         QStringLiteral("Rental rate"),
+                         QStringLiteral("Film"),
+                         QStringLiteral("Play dates"),
+                         QStringLiteral("Cinema"),
+                         false};
 
 TEST_F(TDemoRechnungen, EveryStoredInvoiceIsARenderedDocumentWithItsNumberAmountAndBasis)
 {
@@ -119,12 +126,13 @@ TEST_F(TDemoRechnungen, EveryStoredInvoiceIsARenderedDocumentWithItsNumberAmount
       EXPECT_TRUE(eingebettet.match(font).hasMatch()) << font.toStdString();
 
     const QString text = PdfText(pdf).simplified();
-    const TSprache& s = text.contains(kEnglisch.Nummer) ? kEnglisch : kDeutsch;
+    const TSprache& s = text.contains(kEnglisch.Satz) ? kEnglisch : kDeutsch;
     const auto zahl = [&](int spalte) {
       const QString wert = belege.value(spalte).toString();
       return s.Deutsch ? deutsch(wert) : wert;
     };
-    const QStringList erwartet{s.Nummer + QLatin1Char(' ') + belege.value(3).toString() + QLatin1Char(' '),
+    const QString& nummer = belege.value(1).toInt() == 11 ? s.Gutschriftnummer : s.Nummer;
+    const QStringList erwartet{nummer + QLatin1Char(' ') + belege.value(3).toString() + QLatin1Char(' '),
                                s.Betrag + QLatin1Char(' ') + zahl(5) + QStringLiteral(" €"),
                                s.Film + QLatin1Char(' ') + belege.value(6).toString(),
                                s.Spielzeit + QLatin1Char(' ') + belege.value(7).toString(),

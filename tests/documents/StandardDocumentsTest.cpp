@@ -196,10 +196,11 @@ TEST_F(TStandardDocumentsTest, EveryDocumentRendersOverItsDemoJobWithTitleAddres
        false,
        {QStringLiteral("Stornorechnung (Gutschrift)"), QStringLiteral("-3.120,00"), QStringLiteral("Gutschrift-Nr."),
         QStringLiteral("Sie haben nichts zu zahlen."),
-        // this demo credit note is linked to no invoice: it names the booking alone
-        QStringLiteral("stornieren wir unsere Rechnung zum Termin 1-2/26 in voller Höhe.")},
-       {reverse, QStringLiteral("Bitte überweisen Sie"), QStringLiteral("Storno zu Re.-Nr."),
-        QStringLiteral("gutgeschrieben"), QStringLiteral("Rechnungs-Nr.")}},
+        // the demo credit note names the printed invoice it cancels
+        QStringLiteral("stornieren wir unsere Rechnung Nr. 2/26 vom 27.01.2026 zum Termin 1-2/26 in voller Höhe."),
+        QStringLiteral("Storno zu Re.-Nr. 2/26")},
+       {reverse, QStringLiteral("Bitte überweisen Sie"), QStringLiteral("gutgeschrieben"),
+        QStringLiteral("Rechnungs-Nr.")}},
       {"StandardVerzugszins",
        1,
        7,
