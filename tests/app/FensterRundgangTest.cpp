@@ -610,7 +610,9 @@ protected:
 // the program run on a 1600x1000 screen with a 1280x800 one beside it): with the main window over
 // the whole screen, the receipt window stands inside the work area with its payments' last column
 // whole, the closing dialog stays on the screen and the lists of its months drop down from their
-// boxes, and the engagement list shows every caption of its figures whole.
+// boxes, the engagement list shows every caption of its figures whole, and the print-job window,
+// the settlement dialog, the direct-debit wizard and "Was gibt es Neues?" (with its address set)
+// open inside the screen with their column captions and labels whole.
 TEST_F(TFensterRundgangTest, ArbeitsfensterPassenAufJedenBildschirm)
 {
   ASSERT_TRUE(StartAs(QStringLiteral("postgres"), QString()));
