@@ -10,6 +10,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/TDatumFrameV2.h"
+#include "framework/forms/noxFormPosition.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxRunStep.h"
@@ -359,6 +360,8 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
   NachZustandSperren(extern_);
   DatumBreiteFesthalten();
   adjustSize();
+  // placed before it was filled, the dialog may have grown past its screen's edge
+  PlaceFormInside(*this, geometry().topLeft());
   fStandBeimOeffnen = Stand();
   ControlsIgnoreChange = false;
   InitFocusControl();

@@ -9,10 +9,13 @@
 // place whichever window is active.
 
 #include "StartedProgramTest.h"
+#include "app/VersionsInfoForm.h"
 #include "engagements/EinsatzListeUnit.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "support/CaptionCheck.h"
 #include "support/MenuTexts.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
@@ -21,7 +24,10 @@
 #include "support/WindowWatch.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QMutex>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QScreen>
 #include <QtSql/QSqlQuery>
@@ -45,6 +51,7 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -346,6 +353,61 @@ protected:
           + QStringLiteral(": %1 Verbindung(en) 'idle in transaction' auf dem Server").arg(query.value(0).toInt()));
   }
 
+  // ---- a window on one screen -----------------------------------------------------------------------
+
+  // The window's frame inside the screen's free area.
+  void PruefeImBildschirm(QWidget* fenster, const QRect& flaeche, const QString& was)
+  {
+    const QRect rahmen = fenster->frameGeometry();
+    if (!flaeche.contains(rahmen))
+      Fund(QStringLiteral("%1 ragt aus dem Bildschirm: %2,%3 %4x%5")
+               .arg(was)
+               .arg(rahmen.x())
+               .arg(rahmen.y())
+               .arg(rahmen.width())
+               .arg(rahmen.height()));
+  }
+
+  // The window inside the screen's free area, every column caption and one-line label of it whole;
+  // its picture kept as `bild`.
+  void PruefeAufBildschirm(QWidget* fenster, const QRect& flaeche, const QString& was, const QString& bild)
+  {
+    QApplication::processEvents();
+    PruefeImBildschirm(fenster, flaeche, was);
+    for (const QString& gekuerzt : CutColumnCaptionsIn(*fenster) + CutLabelsIn(*fenster))
+      Fund(QStringLiteral("%1: Beschriftung gekürzt: %2").arg(was, gekuerzt));
+    KeepScreenshot(*fenster, QStringLiteral("arbeitsfenster-%1-%2.png").arg(fLogin, bild));
+  }
+
+  // The modal window the action opens, checked on the screen (and by `weiter` with what it shows)
+  // and cancelled.
+  void ImDialog(QAction* aktion, const QRect& flaeche, const QString& was, const QString& bild,
+                const std::function<void(QWidget*)>& weiter = {})
+  {
+    fSchritt = fLogin + QLatin1Char('/') + bild;
+    if (!aktion || !aktion->isEnabled()) {
+      Fund(QStringLiteral("%1: der Eintrag ist nicht da oder gesperrt").arg(was));
+      return;
+    }
+    bool gesehen = false;
+    fModal = [&](QWidget* dialog, const QString& klasse) {
+      if (gesehen) {
+        Fund(QStringLiteral("unerwartetes Fenster ") + klasse);
+        return;
+      }
+      gesehen = true;
+      PruefeAufBildschirm(dialog, flaeche, was, bild);
+      if (weiter)
+        weiter(dialog);
+    };
+    aktion->trigger();
+    QApplication::processEvents();
+    fModal = nullptr;
+    if (!gesehen)
+      Fund(QStringLiteral("%1 öffnet sich nicht").arg(was));
+    Ergebnis(fSchritt);
+  }
+
   // ---- the walk -----------------------------------------------------------------------------------
 
   // The list of the window: the one named ListView, else the largest item view it shows.
@@ -548,17 +610,31 @@ protected:
 // the program run on a 1600x1000 screen with a 1280x800 one beside it): with the main window over
 // the whole screen, the receipt window stands inside the work area with its payments' last column
 // whole, the closing dialog stays on the screen and the lists of its months drop down from their
-// boxes, and the engagement list shows every caption of its figures whole.
+// boxes, the engagement list shows every caption of its figures whole, and the print-job window,
+// the settlement dialog, the direct-debit wizard and "Was gibt es Neues?" (with its address set)
+// open inside the screen with their column captions and labels whole.
 TEST_F(TFensterRundgangTest, ArbeitsfensterPassenAufJedenBildschirm)
 {
   ASSERT_TRUE(StartAs(QStringLiteral("postgres"), QString()));
   fAdministrator = true;
   const QList<QScreen*> bildschirme = QGuiApplication::screens();
   ASSERT_EQ(bildschirme.size(), 2) << "the program's tests run on two screens (tests/app/bildschirme.json)";
+  // the version page the what's-new window cuts its article from
+  QTemporaryDir ordner;
+  const QString neuigkeiten = ordner.filePath(QStringLiteral("versionen.html"));
+  {
+    QFile seite(neuigkeiten);
+    ASSERT_TRUE(seite.open(QIODevice::WriteOnly));
+    seite.write("<html><body><blockquote class=\"blogcontent restore floatcontainer\"><p>Version 6.501: "
+                "Telefonliste und Infofenster.</p></blockquote></body></html>");
+  }
   for (QScreen* bildschirm : bildschirme) {
     const QRect flaeche = bildschirm->availableGeometry();
     fLogin = QStringLiteral("%1x%2").arg(flaeche.width()).arg(flaeche.height());
     fSchritt = fLogin;
+    // the windows open as they first open on this screen: a dialog keeps the place it was left at,
+    // which on the other screen may lie outside this one
+    ProgramSettings().remove(QStringLiteral("Forms"));
     // the main window over the whole screen, its frame included
     Form().showNormal();
     const QMargins rahmen(Form().geometry().left() - Form().frameGeometry().left(),
@@ -567,16 +643,6 @@ TEST_F(TFensterRundgangTest, ArbeitsfensterPassenAufJedenBildschirm)
                           Form().frameGeometry().bottom() - Form().geometry().bottom());
     Form().setGeometry(flaeche.marginsRemoved(rahmen));
     QApplication::processEvents();
-    const auto imBildschirm = [&](QWidget* fenster, const QString& was) {
-      if (!flaeche.contains(fenster->frameGeometry()))
-        Fund(QStringLiteral("%1 ragt aus dem Bildschirm: %2,%3 %4x%5")
-                 .arg(was)
-                 .arg(fenster->frameGeometry().x())
-                 .arg(fenster->frameGeometry().y())
-                 .arg(fenster->frameGeometry().width())
-                 .arg(fenster->frameGeometry().height()));
-    };
-
     // the receipt window
     fSchritt = fLogin + QStringLiteral("/Zahlungseingang");
     Oeffnen(QStringLiteral("ZahlungseingangModulAction"));
@@ -584,7 +650,6 @@ TEST_F(TFensterRundgangTest, ArbeitsfensterPassenAufJedenBildschirm)
     ASSERT_TRUE(eingang);
     QApplication::processEvents();
     PruefeImArbeitsbereich(eingang);
-    imBildschirm(&Form(), QStringLiteral("das Hauptfenster"));
     if (auto* zahlungen = eingang->findChild<QTableView*>(QStringLiteral("ZahlungGrid"))) {
       QHeaderView* kopf = zahlungen->horizontalHeader();
       const int letzte = kopf->logicalIndex(kopf->count() - 1);
@@ -609,7 +674,8 @@ TEST_F(TFensterRundgangTest, ArbeitsfensterPassenAufJedenBildschirm)
     } else {
       Fund(QStringLiteral("keine Zahlungsliste"));
     }
-    KeepScreenshot(Form(), QStringLiteral("arbeitsfenster-%1-zahlungseingang.png").arg(fLogin));
+    PruefeAufBildschirm(&Form(), flaeche, QStringLiteral("das Hauptfenster mit dem Zahlungseingang"),
+                        QStringLiteral("zahlungseingang"));
     eingang->parentWidget()->close();
     QApplication::processEvents();
 
@@ -618,39 +684,28 @@ TEST_F(TFensterRundgangTest, ArbeitsfensterPassenAufJedenBildschirm)
     Oeffnen(QStringLiteral("FibuModulAction"));
     QPointer<QWidget> fibu = Program().Window(QStringLiteral("FibuModulAction"));
     ASSERT_TRUE(fibu);
-    auto* abschliessen = fibu->findChild<QAction*>(QStringLiteral("FibuAusfuehrenAction"));
-    ASSERT_TRUE(abschliessen);
-    bool gesehen = false;
-    fModal = [&](QWidget* dialog, const QString&) {
-      gesehen = true;
-      QApplication::processEvents();
-      imBildschirm(dialog, QStringLiteral("der Abschlussdialog"));
-      for (QComboBox* monate : dialog->findChildren<QComboBox*>()) {
-        monate->showPopup();
-        QApplication::processEvents();
-        QWidget* liste = monate->view()->window();
-        imBildschirm(liste, QStringLiteral("die Liste %1").arg(monate->objectName()));
-        // a list of years of months drops down from its box, a year at a time, rather than
-        // covering the box and the screen's whole height
-        const QRect feld = QRect(monate->mapToGlobal(QPoint(0, 0)), monate->size()).adjusted(0, 2, 0, -2);
-        if (liste->frameGeometry().intersects(feld) || liste->height() > flaeche.height() / 2)
-          Fund(QStringLiteral("die Liste %1 (%2 Monate) klappt nicht unter dem Feld auf: %3,%4 %5x%6")
-                   .arg(monate->objectName())
-                   .arg(monate->count() - 1)
-                   .arg(liste->x())
-                   .arg(liste->y())
-                   .arg(liste->width())
-                   .arg(liste->height()));
-        KeepScreenshot(*dialog, QStringLiteral("arbeitsfenster-%1-abschluss.png").arg(fLogin));
-        monate->hidePopup();
-        QApplication::processEvents();
-      }
-      fModal = nullptr;
-    };
-    abschliessen->trigger();
-    QApplication::processEvents();
-    fModal = nullptr;
-    EXPECT_TRUE(gesehen);
+    ImDialog(fibu->findChild<QAction*>(QStringLiteral("FibuAusfuehrenAction")), flaeche,
+             QStringLiteral("der Abschlussdialog"), QStringLiteral("abschluss"), [&](QWidget* dialog) {
+               for (QComboBox* monate : dialog->findChildren<QComboBox*>()) {
+                 monate->showPopup();
+                 QApplication::processEvents();
+                 QWidget* liste = monate->view()->window();
+                 PruefeImBildschirm(liste, flaeche, QStringLiteral("die Liste %1").arg(monate->objectName()));
+                 // a list of years of months drops down from its box, a year at a time, rather than
+                 // covering the box and the screen's whole height
+                 const QRect feld = QRect(monate->mapToGlobal(QPoint(0, 0)), monate->size()).adjusted(0, 2, 0, -2);
+                 if (liste->frameGeometry().intersects(feld) || liste->height() > flaeche.height() / 2)
+                   Fund(QStringLiteral("die Liste %1 (%2 Monate) klappt nicht unter dem Feld auf: %3,%4 %5x%6")
+                            .arg(monate->objectName())
+                            .arg(monate->count() - 1)
+                            .arg(liste->x())
+                            .arg(liste->y())
+                            .arg(liste->width())
+                            .arg(liste->height()));
+                 monate->hidePopup();
+                 QApplication::processEvents();
+               }
+             });
     fibu->parentWidget()->close();
     QApplication::processEvents();
 
@@ -681,6 +736,31 @@ TEST_F(TFensterRundgangTest, ArbeitsfensterPassenAufJedenBildschirm)
                    .arg(liste->viewport()->width()));
     KeepScreenshot(Form(), QStringLiteral("arbeitsfenster-%1-einsatz.png").arg(fLogin));
     Ergebnis(fSchritt);
+
+    // the print-job window and the settlement dialog of the engagement window, the latter on the
+    // first engagement that can be settled
+    ImDialog(einsatz->findChild<QAction*>(QStringLiteral("DruckenAction")), flaeche, QStringLiteral("das Druckfenster"),
+             QStringLiteral("drucken"));
+    auto* abrechnung = einsatz->findChild<QAction*>(QStringLiteral("AbrechnungAction"));
+    ASSERT_TRUE(abrechnung);
+    for (int zeile = 0; zeile < zeilen->Count() && !abrechnung->isEnabled(); ++zeile)
+      Klicken(liste, zeile);
+    ImDialog(abrechnung, flaeche, QStringLiteral("der Abrechnungsdialog"), QStringLiteral("abrechnung"));
+
+    // the direct-debit wizard
+    ImDialog(Program().Action(QStringLiteral("LastschriftV2DruckenAction")), flaeche,
+             QStringLiteral("der Lastschrift-Assistent"), QStringLiteral("lastschrift"));
+
+    // "Was gibt es Neues?" with its address set, showing the article
+    ProgramSettings().setValue(QStringLiteral("Einstellungen/VersionsInfoURL"),
+                               QUrl::fromLocalFile(neuigkeiten).toString());
+    ImDialog(Form().findChild<QAction*>(QStringLiteral("Wasistneu1")), flaeche,
+             QStringLiteral("das Fenster \"Was gibt es Neues?\""), QStringLiteral("neues"), [&](QWidget* dialog) {
+               auto* form = qobject_cast<TVersionsInfoForm*>(dialog);
+               if (!form || !form->FOpenOK)
+                 Fund(QStringLiteral("\"Was gibt es Neues?\" zeigt den Artikel nicht"));
+             });
+    ProgramSettings().remove(QStringLiteral("Einstellungen/VersionsInfoURL"));
   }
   for (const QString& fund : std::as_const(fFunde))
     ADD_FAILURE() << fund.toStdString();

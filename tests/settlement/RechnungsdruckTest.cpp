@@ -156,9 +156,12 @@ TEST_F(TRechnungsdruck, TheInvoiceStatesTheBasisItsFilmRentFollowsFrom)
        {QStringLiteral("Besucher 214"), QStringLiteral("Kasse (brutto) 2.380,00 €"),
         QStringLiteral("abzgl. enthaltene MwSt. 155,70 €"), QStringLiteral("abzgl. FFA 66,73 €"),
         QStringLiteral("Bemessungsgrundlage 2.157,57 €"), QStringLiteral("Leihmiete 50%"),
-        QStringLiteral("Garantie 200,00 €"), QStringLiteral("Reklame 19% 20,00 3,80 23,80")},
-       {QStringLiteral("Nebenkosten"), QStringLiteral("Festpreis"), QStringLiteral("Vergnügungssteuer")}},
-      // Austria's levies, the German invoice for Austria
+        QStringLiteral("Garantie 200,00 €"), QStringLiteral("Reklame 19% 20,00 3,80 23,80"),
+        QStringLiteral("Ihre USt-IdNr. DE123456789"), QStringLiteral("Ihre USt-IdNr.: DE123456789")},
+       {QStringLiteral("Nebenkosten"), QStringLiteral("Festpreis"), QStringLiteral("Vergnügungssteuer"),
+        QStringLiteral("UID")}},
+      // Austria's levies, the German invoice for Austria: the cinema's VAT id in the head and the VAT
+      // breakdown in one wording, as on the German invoice
       {"Graz",
        kOesterreich,
        0.45,
@@ -175,9 +178,9 @@ TEST_F(TRechnungsdruck, TheInvoiceStatesTheBasisItsFilmRentFollowsFrom)
        {QStringLiteral("Besucher 380"), QStringLiteral("Kasse (brutto) 3.200,00 €"),
         QStringLiteral("abzgl. Vergnügungssteuer 290,91 €"), QStringLiteral("abzgl. AKM 48,00 €"),
         QStringLiteral("Bemessungsgrundlage 2.861,09 €"), QStringLiteral("Leihmiete 45%"),
-        QStringLiteral("Ihre UID-Nr.")},
+        QStringLiteral("Ihre USt-IdNr. ATU12345678"), QStringLiteral("Ihre USt-IdNr.: ATU12345678")},
        {QStringLiteral("Garantie"), QStringLiteral("abzgl. FFA"), QStringLiteral("enthaltene MwSt."),
-        QStringLiteral("Reklame")}},
+        QStringLiteral("Reklame"), QStringLiteral("UID")}},
       // the guarantee is larger than basis × rate: the rent is the guarantee
       {"Garantie greift",
        kDeutschland,
