@@ -12,6 +12,7 @@
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -493,26 +494,44 @@ std::vector<TEinsatzZahl> EinsatzZahlen(const TEinsatzListenZeile& z, bool mst, 
     zahlen.push_back({{QStringLiteral("MST"), QString::number(z.Mindestspielzeit)}, 56});
     zahlen.push_back({{QStringLiteral("V/T"), QString::number(z.VorstellungenTag)}, 48});
   }
-  QFont klein = font;
-  klein.setPointSizeF(font.pointSizeF() * 0.85);
-  const QFontMetrics captionMass(klein);
   const QFontMetrics wertMass(font);
+  std::vector<int> wertBreite;
+  for (const auto& entry : zahlen)
+    wertBreite.push_back(wertMass.horizontalAdvance(entry.first.Wert));
+  // the panel's frame and the indent of its text
+  const int platz = std::max(0, zellenBreite - 13);
+  // The captions are drawn smaller than the values; on a line too narrow for them at the usual size
+  // they get smaller still, down to a size that stays readable, before one is shortened.
+  static constexpr std::array<double, 4> kCaptionSkalen{0.85, 0.8, 0.75, 0.7};
+  double skala = kCaptionSkalen.back();
+  for (const double s : kCaptionSkalen) {
+    QFont klein = font;
+    klein.setPointSizeF(font.pointSizeF() * s);
+    const QFontMetrics captionMass(klein);
+    int summe = 0;
+    for (size_t i = 0; i < zahlen.size(); ++i)
+      summe += captionMass.horizontalAdvance(zahlen[i].first.Caption) + 3 + wertBreite[i] + 5;
+    if (summe <= platz) {
+      skala = s;
+      break;
+    }
+  }
+  QFont klein = font;
+  klein.setPointSizeF(font.pointSizeF() * skala);
+  const QFontMetrics captionMass(klein);
   // What a figure needs: its caption with 3 pixels after it, its value and 5 pixels after that,
   // before the next caption.
   std::vector<int> braucht;
-  std::vector<int> wertBreite;
   int summeBraucht = 0;
   int summeEntwurf = 0;
   int summeMehr = 0;
-  for (const auto& [zahl, entwurf] : zahlen) {
-    wertBreite.push_back(wertMass.horizontalAdvance(zahl.Wert));
-    braucht.push_back(captionMass.horizontalAdvance(zahl.Caption) + 3 + wertBreite.back() + 5);
+  for (size_t i = 0; i < zahlen.size(); ++i) {
+    const int entwurf = zahlen[i].second;
+    braucht.push_back(captionMass.horizontalAdvance(zahlen[i].first.Caption) + 3 + wertBreite[i] + 5);
     summeBraucht += braucht.back();
     summeEntwurf += std::max(entwurf, braucht.back());
     summeMehr += std::max(0, entwurf - braucht.back());
   }
-  // the panel's frame and the indent of its text
-  const int platz = std::max(0, zellenBreite - 13);
   std::vector<TEinsatzZahl> ergebnis;
   for (size_t i = 0; i < zahlen.size(); ++i) {
     TEinsatzZahl zahl = zahlen[i].first;
@@ -525,10 +544,12 @@ std::vector<TEinsatzZahl> EinsatzZahlen(const TEinsatzListenZeile& z, bool mst, 
           braucht[i]
           + (summeMehr > 0 ? int(qint64(std::max(0, entwurf - braucht[i])) * (platz - summeBraucht) / summeMehr) : 0);
     else
-      // a line too narrow for every caption: the values keep their room, the captions are shortened
+      // a line too narrow for every caption even at the smallest size: the values keep their room,
+      // the captions are shortened
       zahl.Breite = int(qint64(braucht[i]) * platz / std::max(1, summeBraucht));
     const int captionBreite = captionMass.horizontalAdvance(zahl.Caption) + 3;
     zahl.CaptionBreite = std::max(0, std::min(captionBreite, zahl.Breite - wertBreite[i] - 5));
+    zahl.CaptionSkala = skala;
     zahl.Gekuerzt = zahl.CaptionBreite < captionBreite;
     ergebnis.push_back(zahl);
   }
@@ -594,10 +615,10 @@ void TEinsatzListeDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   const QColor rest = z.TBStatusNeu == noxCode(noxTBStatusNeu::OffenerPosten) ? QColor(Qt::red)
                       : z.TBStatusNeu == noxCode(noxTBStatusNeu::Abgerechnet) ? QColor(0, 128, 0)
                                                                               : text;
-  QFont klein = option.font;
-  klein.setPointSizeF(option.font.pointSizeF() * 0.85);
   int x = x0;
   for (const TEinsatzZahl& zahl : EinsatzZahlen(z, fMSTSichtbar, option.rect.width(), option.font)) {
+    QFont klein = option.font;
+    klein.setPointSizeF(option.font.pointSizeF() * zahl.CaptionSkala);
     painter->setFont(klein);
     painter->setPen(pal.color(QPalette::PlaceholderText));
     painter->drawText(QRect(x, line(2), zahl.CaptionBreite, lineHeight), Qt::AlignVCenter,

@@ -113,12 +113,15 @@ struct TEinsatzZahl
   int Breite = 0;
   int CaptionBreite = 0;
   bool Rest = false; // the remainder, coloured by the engagement's status
+  // the caption's size as a share of the value's: 0.85, smaller on a narrow line
+  double CaptionSkala = 0.85;
   bool Gekuerzt = false;
 };
 // The figures of the row (MST and V/T with `mst`) laid out on a panel of `zellenBreite` pixels
 // shown in `font` (the captions 85 % of it): each keeps its design width while the line has the
 // room; a narrower line takes the room beyond each figure's need, so that every caption stays whole
-// as long as all captions and values fit.
+// as long as all captions and values fit; a line too narrow for that draws the captions smaller (down
+// to 70 %) before it shortens one.
 std::vector<TEinsatzZahl> EinsatzZahlen(const TEinsatzListenZeile& zeile, bool mst, int zellenBreite,
                                         const QFont& font);
 

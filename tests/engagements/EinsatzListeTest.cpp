@@ -2,6 +2,8 @@
 
 #include "engagements/EinsatzListeUnit.h"
 
+#include <QtWidgets/QApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +58,47 @@ TEST(EinsatzListe, FiguresInGermanFormat)
   EXPECT_EQ(LMSatzText(TnoxSatz::FromMillionths(472500)), QStringLiteral("47,25"));
   EXPECT_EQ(OrtTheaterHausAnzeige(QStringLiteral("Kiel"), QStringLiteral("Studio"), QStringLiteral("1")),
             QStringLiteral("Kiel / Studio / 1"));
+}
+
+// A row of large figures on lines from wide to narrow: the line never runs over, a narrower line
+// draws its captions smaller before it shortens one, and shortens one only at the smallest size.
+TEST(EinsatzListe, CaptionsGetSmallerBeforeTheyAreShortened)
+{
+  TEinsatzListenZeile zeile;
+  zeile.LMSatz = TnoxSatz::FromMillionths(450000);
+  zeile.LMGarantie = TnoxBetrag::FromCents(10000);
+  zeile.Nebenkosten = TnoxBetrag::FromCents(4000);
+  zeile.Kasse = TnoxBetrag::FromCents(1830000);
+  zeile.Besucher = 1830;
+  zeile.Filmmiete = TnoxBetrag::FromCents(744921);
+  zeile.Rechnungsbetrag = TnoxBetrag::FromCents(893056);
+  zeile.Zahlung = TnoxBetrag::FromCents(450000);
+  zeile.Restbetrag = TnoxBetrag::FromCents(443056);
+  zeile.Mindestspielzeit = 7;
+  zeile.VorstellungenTag = 4;
+  const QFont font = QApplication::font();
+  double vorher = 1.0;
+  bool kleinerUndGanz = false;
+  for (int breite = 1600; breite >= 500; breite -= 10) {
+    SCOPED_TRACE(breite);
+    const std::vector<TEinsatzZahl> zahlen = EinsatzZahlen(zeile, true, breite, font);
+    int summe = 0;
+    bool gekuerzt = false;
+    for (const TEinsatzZahl& zahl : zahlen) {
+      summe += zahl.Breite;
+      gekuerzt = gekuerzt || zahl.Gekuerzt;
+      EXPECT_EQ(zahl.CaptionSkala, zahlen.front().CaptionSkala);
+    }
+    const double skala = zahlen.front().CaptionSkala;
+    EXPECT_LE(summe, breite - 13);
+    EXPECT_LE(skala, vorher);
+    if (gekuerzt) {
+      EXPECT_EQ(skala, 0.7);
+    }
+    kleinerUndGanz = kleinerUndGanz || (skala < 0.85 && !gekuerzt);
+    vorher = skala;
+  }
+  EXPECT_TRUE(kleinerUndGanz);
 }
 
 } // namespace
