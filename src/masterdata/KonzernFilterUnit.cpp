@@ -39,57 +39,87 @@ struct TZeile
   TWeg Theater;
 };
 
-constexpr TWeg K(TQuelle quelle)
+constexpr TWeg KonzernWeg(TQuelle quelle)
 {
   return {"KonzernID", quelle};
 }
-constexpr TWeg B(TQuelle quelle)
+constexpr TWeg BetreiberWeg(TQuelle quelle)
 {
   return {"BetreiberID", quelle};
 }
-constexpr TWeg T(TQuelle quelle)
+constexpr TWeg TheaterWeg(TQuelle quelle)
 {
   return {"TheaterID", quelle};
 }
-
-using Q = TQuelle;
 
 // A condition goes directly on a list whose view holds its column; one on another level's columns,
 // and a category condition on the operator and cinema lists, restricts the list's key to the keys of
 // the rows that meet it.
 constexpr TZeile kZeilen[] = {
-    {30001, 30001, K(Q::Direkt), B(Q::Direkt), T(Q::Direkt)},          // chain name
-    {30002, 30002, K(Q::Betreiber), B(Q::Direkt), T(Q::Direkt)},       // operator name
-    {30003, 30004, K(Q::Betreiber), B(Q::Direkt), B(Q::Betreiber)},    // FFA no., customer no.
-    {30046, 30046, K(Q::Betreiber), B(Q::Direkt), B(Q::Betreiber)},    // operator country
-    {30005, 30005, K(Q::Betreiber), B(Q::Direkt), B(Q::Betreiber)},    // operator district
-    {30006, 30006, K(Q::Betreiber), B(Q::Direkt), B(Q::Betreiber)},    // operator town
-    {30007, 30007, K(Q::Betreiber), B(Q::Direkt), B(Q::Betreiber)},    // operator status
-    {30043, 30043, K(Q::Betreiber), B(Q::Direkt), B(Q::Betreiber)},    // direct-debit mandate
-    {30008, 30008, K(Q::Betreiber), B(Q::Direkt), B(Q::Betreiber)},    // blocked
-    {30010, 30010, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // cinema name
-    {30047, 30047, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // cinema country
-    {30042, 30042, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // federal state
-    {30011, 30011, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // cinema district
-    {30013, 30013, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // classification
-    {30040, 30040, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // cinema town
-    {30012, 30012, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // town size
-    {30014, 30014, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // programme
-    {30015, 30015, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // cinema status
-    {30016, 30016, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // clerk
-    {30041, 30041, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // cinema FFA number
-    {30017, 30017, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // EDI number
-    {30038, 30038, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // VPF company
-    {30045, 30045, K(Q::EDelivery), B(Q::EDelivery), T(Q::EDelivery)}, // e-delivery depot
-    {30022, 30022, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // circuit number
-    {30019, 30021, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // delivery block, closed, prepayment
-    {30009, 30009, K(Q::Betreiber), B(Q::Direkt), B(Q::Betreiber)},    // operator dunning block
-    {30018, 30018, K(Q::Theater), B(Q::Theater), T(Q::Direkt)},        // cinema dunning block
-    {30023, 30023, K(Q::Keine), B(Q::Kontakt), T(Q::Kontakt)},         // contact
-    {30024, 30027, K(Q::Direkt), B(Q::Betreiber), T(Q::Theater)},      // chain categories
-    {30028, 30031, K(Q::Betreiber), B(Q::Betreiber), T(Q::Theater)},   // operator categories
-    {30032, 30035, K(Q::Theater), B(Q::Theater), T(Q::Theater)},       // cinema categories
-    {30036, 30037, K(Q::Theater), B(Q::Theater), T(Q::Theater)},       // town categories
+    // chain name
+    // operator name
+    {30001, 30001, KonzernWeg(TQuelle::Direkt), BetreiberWeg(TQuelle::Direkt), TheaterWeg(TQuelle::Direkt)},
+    // FFA no., customer no.
+    {30002, 30002, KonzernWeg(TQuelle::Betreiber), BetreiberWeg(TQuelle::Direkt), TheaterWeg(TQuelle::Direkt)},
+    // operator country
+    {30003, 30004, KonzernWeg(TQuelle::Betreiber), BetreiberWeg(TQuelle::Direkt), BetreiberWeg(TQuelle::Betreiber)},
+    // operator district
+    {30046, 30046, KonzernWeg(TQuelle::Betreiber), BetreiberWeg(TQuelle::Direkt), BetreiberWeg(TQuelle::Betreiber)},
+    // operator town
+    {30005, 30005, KonzernWeg(TQuelle::Betreiber), BetreiberWeg(TQuelle::Direkt), BetreiberWeg(TQuelle::Betreiber)},
+    // operator status
+    {30006, 30006, KonzernWeg(TQuelle::Betreiber), BetreiberWeg(TQuelle::Direkt), BetreiberWeg(TQuelle::Betreiber)},
+    // direct-debit mandate
+    {30007, 30007, KonzernWeg(TQuelle::Betreiber), BetreiberWeg(TQuelle::Direkt), BetreiberWeg(TQuelle::Betreiber)},
+    // blocked
+    {30043, 30043, KonzernWeg(TQuelle::Betreiber), BetreiberWeg(TQuelle::Direkt), BetreiberWeg(TQuelle::Betreiber)},
+    // cinema name
+    {30008, 30008, KonzernWeg(TQuelle::Betreiber), BetreiberWeg(TQuelle::Direkt), BetreiberWeg(TQuelle::Betreiber)},
+    // cinema country
+    {30010, 30010, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // federal state
+    {30047, 30047, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // cinema district
+    {30042, 30042, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // classification
+    {30011, 30011, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // cinema town
+    {30013, 30013, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // town size
+    {30040, 30040, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // programme
+    {30012, 30012, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // cinema status
+    {30014, 30014, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    {30015, 30015, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // clerk
+    {30016, 30016, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // cinema FFA number
+    // EDI number
+    {30041, 30041, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // VPF company
+    {30017, 30017, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // e-delivery depot
+    {30038, 30038, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // circuit number
+    {30045, 30045, KonzernWeg(TQuelle::EDelivery), BetreiberWeg(TQuelle::EDelivery), TheaterWeg(TQuelle::EDelivery)},
+    // delivery block, closed, prepayment
+    {30022, 30022, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // operator dunning block
+    {30019, 30021, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // cinema dunning block
+    {30009, 30009, KonzernWeg(TQuelle::Betreiber), BetreiberWeg(TQuelle::Direkt), BetreiberWeg(TQuelle::Betreiber)},
+    {30018, 30018, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Direkt)},
+    // contact
+    {30023, 30023, KonzernWeg(TQuelle::Keine), BetreiberWeg(TQuelle::Kontakt), TheaterWeg(TQuelle::Kontakt)},
+    // chain categories
+    // operator categories
+    {30024, 30027, KonzernWeg(TQuelle::Direkt), BetreiberWeg(TQuelle::Betreiber), TheaterWeg(TQuelle::Theater)},
+    // cinema categories
+    {30028, 30031, KonzernWeg(TQuelle::Betreiber), BetreiberWeg(TQuelle::Betreiber), TheaterWeg(TQuelle::Theater)},
+    // town categories
+    {30032, 30035, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Theater)},
+    {30036, 30037, KonzernWeg(TQuelle::Theater), BetreiberWeg(TQuelle::Theater), TheaterWeg(TQuelle::Theater)},
 };
 
 QString QuellenName(TQuelle quelle)

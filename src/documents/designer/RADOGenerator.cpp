@@ -24,7 +24,7 @@ enum : int {
   kTimestampTz = 1184,
 };
 
-QString Q(const QString& text)
+QString Quoted(const QString& text)
 {
   return QLatin1Char('"') + text + QLatin1Char('"');
 }
@@ -214,8 +214,8 @@ QStringList RADOXMLTemplate(const QList<TRADOSpalte>& spalten)
                        QStringLiteral("   <row name=\"ROW\">"),
                        QStringLiteral("     <cells>")};
   for (const TRADOSpalte& spalte : spalten)
-    lines << QStringLiteral("           <cell name=") + Q(spalte.Name) + QStringLiteral(" field=")
-                 + Q(spalte.Name.toLower()) + QStringLiteral("/>");
+    lines << QStringLiteral("           <cell name=") + Quoted(spalte.Name) + QStringLiteral(" field=")
+                 + Quoted(spalte.Name.toLower()) + QStringLiteral("/>");
   lines << QStringLiteral("     </cells>") << QStringLiteral("   </row>") << QStringLiteral("  </rows>")
         << QStringLiteral(" </data>") << QStringLiteral("</template>");
   return lines;
@@ -255,8 +255,8 @@ QStringList RADOJsonTemplate(const QList<TRADOSpalte>& spalten)
     case TRADOSpaltenArt::DatumZeit: typ = QStringLiteral("datetime"); break;
     case TRADOSpaltenArt::Text: typ = QStringLiteral("string"); break;
     }
-    lines << QStringLiteral("      <field name=") + Q(spalte.Name) + QStringLiteral(" datatype=") + Q(typ)
-                 + QStringLiteral(" jsonname =") + Q(spalte.Name) + QStringLiteral(" visible=\"true\"/>");
+    lines << QStringLiteral("      <field name=") + Quoted(spalte.Name) + QStringLiteral(" datatype=") + Quoted(typ)
+                 + QStringLiteral(" jsonname =") + Quoted(spalte.Name) + QStringLiteral(" visible=\"true\"/>");
   }
   lines << QStringLiteral("  </fields>") << QStringLiteral("</template>");
   return lines;

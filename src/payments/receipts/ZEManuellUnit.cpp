@@ -35,11 +35,6 @@ constexpr int kZEManuellEinsatzRolle = Qt::UserRole + 1;
 // the check box column comes before the columns of the items
 constexpr int kErsteSpalte = 1;
 
-QString ZEManuellBetragText(const TnoxBetrag& betrag)
-{
-  return TnoxValueText::FormatNumber(QStringLiteral("0.00"), betrag.ToDezimal());
-}
-
 } // namespace
 
 TZEManuellForm::TZEManuellForm(QWidget* parent)
@@ -305,7 +300,7 @@ void TZEManuellForm::RestbetragAktualisieren()
 {
   fRestbetrag = GespeicherterBetrag() - TZahlungseingangOPListe::Zugewiesen(ZahlungZeilen())
                 - TZahlungseingangOPListe::Zugewiesen(OPZeilen());
-  fUi->RestbetragEdit->setText(ZEManuellBetragText(fRestbetrag));
+  fUi->RestbetragEdit->setText(ZEBetragText(fRestbetrag));
 }
 
 void TZEManuellForm::AktionenAktualisieren()
@@ -314,7 +309,7 @@ void TZEManuellForm::AktionenAktualisieren()
   const QSet<int> hervorgehoben = Hervorgehoben(fUi->OPListView);
   ZEAktionenFreigeben(fAktionen, TZahlungseingangOPListe::Aktionen(rows, hervorgehoben, fRestbetrag));
   fUi->MarkSummeLabel->setText(QStringLiteral("mark. Summe: ")
-                               + ZEManuellBetragText(TZahlungseingangOPListe::OVZSumme(rows, hervorgehoben)));
+                               + ZEBetragText(TZahlungseingangOPListe::OVZSumme(rows, hervorgehoben)));
 }
 
 void TZEManuellForm::SpalteGeklickt(int spalte)

@@ -51,11 +51,6 @@ const TZEZeilenFarben kZEDatenFarben{QColor(128, 0, 0), QColor(240, 185, 185), Q
 
 constexpr int kZEDatenEinsatzRolle = Qt::UserRole + 1;
 
-QString ZEDatenBetragText(const TnoxBetrag& betrag)
-{
-  return TnoxValueText::FormatNumber(QStringLiteral("0.00"), betrag.ToDezimal());
-}
-
 void Farbfeld(QLabel* label, const QColor& farbe)
 {
   label->setAutoFillBackground(true);
@@ -382,7 +377,7 @@ std::vector<t_OP*> TZahlungseingangDatenForm::Ansicht() const
 
 void TZahlungseingangDatenForm::BetragAnzeigen(QLineEdit* edit, const TnoxBetrag& betrag)
 {
-  edit->setText(ZEDatenBetragText(betrag));
+  edit->setText(ZEBetragText(betrag));
 }
 
 // ---- opening --------------------------------------------------------------------------------------
@@ -627,7 +622,7 @@ void TZahlungseingangDatenForm::SummenAktualisieren()
   const QSet<int> hervorgehoben = Hervorgehoben();
   fMVZSumme = TZahlungseingangOPListe::MVZSumme(rows, hervorgehoben);
   fOVZSumme = TZahlungseingangOPListe::OVZSumme(rows, hervorgehoben);
-  fUi->MarkSummeLabel->setText(QStringLiteral("mark. Summe: ") + ZEDatenBetragText(fOVZSumme));
+  fUi->MarkSummeLabel->setText(QStringLiteral("mark. Summe: ") + ZEBetragText(fOVZSumme));
   AktionenAktualisieren();
 }
 

@@ -266,6 +266,11 @@ int CompareOP(const t_OP& a, const t_OP& b, TZESpalte spalte)
   }
 }
 
+QString ZEBetragText(const TnoxBetrag& betrag)
+{
+  return TnoxValueText::FormatNumber(QStringLiteral("0.00"), betrag.ToDezimal());
+}
+
 QColor ZEZeilenfarbe(const t_OP& op, const TZEZeilenFarben& farben)
 {
   if (op.selektiert)

@@ -109,6 +109,9 @@ struct TZEZeilenFarben
 // The background of an item's row: the first of the states above that it is in.
 QColor ZEZeilenfarbe(const t_OP& op, const TZEZeilenFarben& farben);
 
+// An amount as the receipt dialogs show it in their fields and sums (the mask "0.00").
+QString ZEBetragText(const TnoxBetrag& betrag);
+
 struct TZELadeParameter
 {
   int ZahlungseingangID = 0; // 0 for a new receipt: no earlier payments
