@@ -102,20 +102,48 @@ QString EintragName(const TStatement& statement, std::size_t nummer, const TEntr
            entry.Amount().ToDezimal().ToLocaleText(QLocale(QLocale::German, QLocale::Germany)));
 }
 
-// One text column of a row and its width in table Umsatz.
-struct TTextSpalte
+// One column of a row of table Umsatz after its first ones (time stamp, receipt, own account,
+// checksum): a text with its width in the table, or, with width 0, a value already in the COPY's
+// text form.
+struct TUmsatzSpalte
 {
   const char* Name;
   qsizetype Breite;
   QString Wert;
 };
 
+// The columns of one entry's row, in the order of the COPY: the one list of names and values.
+std::vector<TUmsatzSpalte> UmsatzSpalten(const QString& importFormat, const TStatement& statement, const TEntry& entry)
+{
+  return {
+      {"string20", 255, entry.string20},
+      {"string25", 255, entry.string25},
+      {"string28", 255, entry.string28},
+      {"string60", 255, entry.string60},
+      {"string61", 255, entry.string61},
+      {"string62", 255, entry.string62},
+      {"string86", 1024, entry.string86},
+      {"VBLZ", 80, statement.BLZ},
+      {"VKonto", 80, statement.IBAN},
+      {"Buchungsdatum", 0, entry.BookingDate().toString(Qt::ISODate)},
+      {"ValutaDatum", 0, entry.ValueDate().isValid() ? entry.ValueDate().toString(Qt::ISODate) : QStringLiteral("\\N")},
+      {"Betrag", 0, entry.Amount().ToText()},
+      {"Verwendungszweck", 512, entry.Info()},
+      {"Kontoinhaber", 255, entry.AccountHolder},
+      {"Bankkennung", 50, entry.AccountBIC},
+      {"Kontonummer", 50, entry.AccountIBAN},
+      {"ImportFormat", 10, importFormat},
+  };
+}
+
 // Refuses a row whose text the column cannot hold, or that holds a character the server never
 // stores, before anything is sent: the user learns which entry and which column.
-void PruefeTexte(const std::vector<TTextSpalte>& spalten, const TStatement& statement, std::size_t nummer,
+void PruefeTexte(const std::vector<TUmsatzSpalte>& spalten, const TStatement& statement, std::size_t nummer,
                  const TEntry& entry)
 {
-  for (const TTextSpalte& spalte : spalten) {
+  for (const TUmsatzSpalte& spalte : spalten) {
+    if (spalte.Breite == 0)
+      continue;
     const qsizetype laenge = Zeichen(spalte.Wert);
     if (laenge > spalte.Breite)
       throw EUngueltigerUmsatz(QStringLiteral("%1: Der Text für die Spalte %2 ist %3 Zeichen lang, erlaubt sind %4. "
@@ -300,32 +328,16 @@ void DoppelteTageWeglassen(TSchreibLauf& lauf)
 void EintragZeile(QByteArray& daten, const QByteArray& kopf, const TKontoauszug& auszug, const TStatement& statement,
                   std::size_t nummer, const TEntry& entry)
 {
-  const std::vector<TTextSpalte> texte = {
-      {"string20", 255, entry.string20},
-      {"string25", 255, entry.string25},
-      {"string28", 255, entry.string28},
-      {"string60", 255, entry.string60},
-      {"string61", 255, entry.string61},
-      {"string62", 255, entry.string62},
-      {"string86", 1024, entry.string86},
-      {"VBLZ", 80, statement.BLZ},
-      {"VKonto", 80, statement.IBAN},
-      {"Verwendungszweck", 512, entry.Info()},
-      {"Kontoinhaber", 255, entry.AccountHolder},
-      {"Bankkennung", 50, entry.AccountBIC},
-      {"Kontonummer", 50, entry.AccountIBAN},
-      {"ImportFormat", 10, auszug.ImportFormat},
-  };
-  PruefeTexte(texte, statement, nummer, entry);
+  const std::vector<TUmsatzSpalte> spalten = UmsatzSpalten(auszug.ImportFormat, statement, entry);
+  PruefeTexte(spalten, statement, nummer, entry);
   daten += kopf;
-  for (std::size_t t = 0; t < 9; ++t)
-    daten += '\t' + CopyText(texte[t].Wert);
-  daten += '\t' + entry.BookingDate().toString(Qt::ISODate).toLatin1();
-  daten +=
-      '\t' + (entry.ValueDate().isValid() ? entry.ValueDate().toString(Qt::ISODate).toLatin1() : QByteArray("\\N"));
-  daten += '\t' + entry.Amount().ToText().toLatin1();
-  for (std::size_t t = 9; t < texte.size(); ++t)
-    daten += '\t' + CopyText(texte[t].Wert);
+  for (const TUmsatzSpalte& spalte : spalten) {
+    daten += '\t';
+    if (spalte.Breite > 0)
+      AppendCopyText(daten, spalte.Wert);
+    else
+      daten += spalte.Wert.toLatin1();
+  }
   daten += '\n';
 }
 
@@ -356,12 +368,14 @@ QByteArray AuszugAnkuendigen(TSchreibLauf& lauf, std::size_t s, const QByteArray
 
 void UmsatzCopy(const TSchreibLauf& lauf, const QByteArray& daten)
 {
-  CopyFromStdin(lauf.Session,
-                QStringLiteral("COPY Umsatz (Zeitstempel, ZahlungseingangID, VerleihbankID, crc32, string20, "
-                               "string25, string28, string60, string61, string62, string86, VBLZ, VKonto, "
-                               "Buchungsdatum, ValutaDatum, Betrag, Verwendungszweck, Kontoinhaber, Bankkennung, "
-                               "Kontonummer, ImportFormat) FROM STDIN"),
-                daten);
+  static const QString befehl = []() -> QString {
+    QStringList namen{QStringLiteral("Zeitstempel"), QStringLiteral("ZahlungseingangID"),
+                      QStringLiteral("VerleihbankID"), QStringLiteral("crc32")};
+    for (const TUmsatzSpalte& spalte : UmsatzSpalten(QString(), TStatement(), TEntry()))
+      namen << QLatin1String(spalte.Name);
+    return QStringLiteral("COPY Umsatz (") + namen.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN");
+  }();
+  CopyFromStdin(lauf.Session, befehl, daten);
 }
 
 // The rows of every statement that are not left out, in COPYs of ZeilenJeCopy rows: the entries are
