@@ -154,7 +154,7 @@ TEST_F(KontoauszugImportTest, ImportShowsTheJobLogAndKeepsTheRunUntilTheNext)
     meldung = dialog->MeldungLabel->text();
     dialog->OKButton->click();
   });
-  TKontoauszugImportData& module = TKontoauszugImportData::Instance();
+  TKontoauszugImportData module;
   EXPECT_EQ(module.ImportKontoauszug(Session(), TwoAccountFile(), KontoauszugProtokollZeigen), 0);
   EXPECT_TRUE(driver.Shown());
   EXPECT_EQ(titel, QStringLiteral("Umsatzimport von MT940-Datei zwei.sta"));
@@ -464,7 +464,7 @@ TEST_F(KontoauszugImportTest, TheResultNamesEveryRefusedDayAndIsShownWhole)
     ganz = ShownWhole(*dialog->MeldungLabel);
     dialog->OKButton->click();
   });
-  TKontoauszugImportData& module = TKontoauszugImportData::Instance();
+  TKontoauszugImportData module;
   EXPECT_EQ(module.ImportKontoauszug(Session(), datei, KontoauszugProtokollZeigen), 0);
   EXPECT_TRUE(driver.Shown());
   const QString grund = QStringLiteral("Für die Buchungsdaten 03.03.2031, 04.03.2031, 05.03.2031, 06.03.2031, "

@@ -148,12 +148,6 @@ int TKontoauszug::ImportFromFile(TnoxGlobals& session, const QString& aFilepath)
   }
 }
 
-TKontoauszugImportData& TKontoauszugImportData::Instance()
-{
-  static TKontoauszugImportData module;
-  return module;
-}
-
 int TKontoauszugImportData::ImportKontoauszug(TnoxGlobals& session, const QString& aFilepath,
                                               const std::function<void(const TProtokoll& log)>& zeigen)
 {

@@ -188,11 +188,11 @@ private:
   std::vector<TGeleseneDatei> fGelesen;
 };
 
-// The program's one import module: keeps the last run's import object until the next run.
+// An import as the statement window runs it: keeps the last run's import object until the next run
+// (the window owns one, so the last import lives as long as the window that shows its lines).
 class TKontoauszugImportData
 {
 public:
-  static TKontoauszugImportData& Instance();
   // Runs the import of the file through `session` and hands its job log to `zeigen` (the window's
   // display: a dialog, or the start-up log in silent mode); the number of Umsatz rows written.
   int ImportKontoauszug(TnoxGlobals& session, const QString& aFilepath,

@@ -235,11 +235,10 @@ void TKontoauszugForm::ImportDatei(const QString& datei)
   fModel->Clear();
   fSQLWhere.clear();
   UpdateActions();
-  TKontoauszugImportData& import = TKontoauszugImportData::Instance();
-  if (import.ImportKontoauszug(*noxGlobals, datei, KontoauszugProtokollZeigen) <= 0 || !import.LetzterImport())
+  if (fImport.ImportKontoauszug(*noxGlobals, datei, KontoauszugProtokollZeigen) <= 0 || !fImport.LetzterImport())
     return;
   // the lines of this run, not the newest of the table, which may be another workstation's
-  OpenUmsatzList(QStringLiteral(" WHERE Zeitstempel = ") + ZeitstempelLiteral(import.LetzterImport()->Zeitstempel));
+  OpenUmsatzList(QStringLiteral(" WHERE Zeitstempel = ") + ZeitstempelLiteral(fImport.LetzterImport()->Zeitstempel));
 }
 
 TKontoauszugFilterForm& TKontoauszugForm::FilterForm()

@@ -10,6 +10,7 @@
 #include "framework/display/noxRecordListCursor.h"
 #include "framework/display/noxRecordListModel.h"
 #include "framework/forms/noxBasisForm.h"
+#include "payments/engine/KontoauszugUnit.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QStyledItemDelegate>
@@ -106,6 +107,8 @@ private:
   TnoxRecordListModel* fModel = nullptr;
   TnoxRecordListCursor* fListe = nullptr;
   QPointer<TKontoauszugFilterForm> fFilterForm;
+  // the last import of this window, whose lines it shows
+  TKontoauszugImportData fImport;
   QString fSQLWhere;
 };
 
