@@ -10,7 +10,6 @@
 #include "framework/controls/TnoxValueText.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxActionButton.h"
 #include "framework/forms/noxFormServices.h"
@@ -743,12 +742,7 @@ void TeTransferForm::TheaterEntfernenActionExecute()
     return;
   const int nummer = 9000 + int(QRandomGenerator::global()->bounded(999));
   RunStep([&] {
-    TTransactionScope transaktion;
-    ExecSQLCommand(QStringLiteral("UPDATE Abrechnung SET EinsatzID = 0, TheaterID = 0, HausID = 0, FNO = ?, "
-                                  "HausFFANr = ? WHERE AbrechnungID = ?"),
-                   {QString::number(nummer), nummer * 100 + 1, FeldZahl(zeile, "AbrechnungID")});
-    ExecSQLCommand(QStringLiteral("UPDATE Theater SET FFANr = 0 WHERE TheaterID = ?"), {FeldZahl(zeile, "TheaterID")});
-    transaktion.Commit();
+    ETransferTheaterEntfernen(*noxGlobals, FeldZahl(zeile, "AbrechnungID"), FeldZahl(zeile, "TheaterID"), nummer);
   });
   SichtbareZeilenAktualisieren();
 }
@@ -759,12 +753,6 @@ void TeTransferForm::FilmEntfernenActionExecute()
   if (zeile.isEmpty())
     return;
   const int filmID = FeldZahl(zeile, "FilmID");
-  RunStep([&] {
-    TTransactionScope transaktion;
-    ExecSQLCommand(QStringLiteral("UPDATE Abrechnung SET EinsatzID = 0, FilmID = 0, EDINr = ? WHERE AbrechnungID = ?"),
-                   {filmID + 10000, FeldZahl(zeile, "AbrechnungID")});
-    ExecSQLCommand(QStringLiteral("UPDATE Film SET EDINr = 666 WHERE FilmID = ?"), {filmID});
-    transaktion.Commit();
-  });
+  RunStep([&] { ETransferFilmEntfernen(*noxGlobals, FeldZahl(zeile, "AbrechnungID"), filmID); });
   SichtbareZeilenAktualisieren();
 }

@@ -17,7 +17,7 @@
 #include "payments/engine/KontoauszugUnit.h"
 #include "payments/engine/KontoauszugZEUnit.h"
 #include "payments/engine/MahnungLaufUnit.h"
-#include "payments/module/ZahlungseingangStornoUnit.h"
+#include "payments/engine/ZahlungseingangStornoUnit.h"
 #include "settlement/engine/MirandolClassesUnit.h"
 #include "shell/core/RechnungsnummerUnit.h"
 #include "support/GeldWelt.h"

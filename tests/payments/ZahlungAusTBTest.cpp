@@ -3,7 +3,7 @@
 // data completed from the statement line, the question asked before any transaction, and the own
 // bank account the journal books each route's payment on.
 
-#include "payments/module/ZahlungAusTBUnit.h"
+#include "payments/module/ZahlungAusTBDialoge.h"
 
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"

@@ -3,10 +3,10 @@
 // list's texts and interest, the booking-number search, the list after an import and its print,
 // the enabling of the receipt and payment actions, and the functions that are not built yet.
 
+#include "payments/engine/ZahlungseingangStornoUnit.h"
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 #include "payments/module/ZahlungseingangFilterFormUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
-#include "payments/module/ZahlungseingangStornoUnit.h"
 #include "payments/receipts/VerzugszinsListeUnit.h"
 #include "payments/receipts/ZEManuellUnit.h"
 #include "payments/receipts/ZahlungDatenFormV2Unit.h"

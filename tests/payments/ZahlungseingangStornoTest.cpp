@@ -2,7 +2,7 @@
 // procedure with its refusals (each of which changes nothing) and its receipt lock against a second
 // workstation, and the module window's actions with their questions and what they leave behind.
 
-#include "payments/module/ZahlungseingangStornoUnit.h"
+#include "payments/engine/ZahlungseingangStornoUnit.h"
 
 #include "payments/engine/OPUnit.h"
 #include "payments/engine/ZahlungseingangBuchungUnit.h"

@@ -3,7 +3,6 @@
 #include "framework/controls/noxWidgetFunctions.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxCodes.h"
@@ -72,11 +71,6 @@ void FillMonatsendeComboBox(QComboBox& list, const QDate& ab, const QDate& heute
   list.setCurrentIndex(0);
 }
 
-QDate BuchungszeitraumZurueck(const QDate& datum, int monate)
-{
-  return QDate(datum.year(), datum.month(), 1).addMonths(-monate);
-}
-
 // ---- closing ---------------------------------------------------------------------------------
 
 TFibuAusfuehrenFormV7::TFibuAusfuehrenFormV7(QWidget* parent)
@@ -119,45 +113,21 @@ void TFibuAusfuehrenFormV7::ActionListUpdate()
 
 void TFibuAusfuehrenFormV7::AnwendenActionExecute()
 {
-  struct TWahl
-  {
-    QComboBox* Liste;
-    const char* Spalte;
-    const char* Art;
+  const auto monatsende = [](const QComboBox* liste) {
+    return liste->currentIndex() > 0 ? liste->currentData().toDate() : QDate();
   };
-  const TWahl wahlen[] = {{fUi->BuchungenComboBox, "MinBuchungsdatum", "Buchungen"},
-                          {fUi->ZahlungenComboBox, "MinBuchungsdatumZahlung", "Zahlungen"}};
-  QStringList unveraendert;
-  int geaendert = 0;
-  const bool gelaufen = RunStep([&] {
-    RunTransactionRetryingOnce([&] {
-      unveraendert.clear();
-      geaendert = 0;
-      for (const TWahl& wahl : wahlen) {
-        if (wahl.Liste->currentIndex() <= 0)
-          continue;
-        const QDate neu = wahl.Liste->currentData().toDate().addDays(1);
-        // Only forward: a colleague who closed beyond this date meanwhile keeps his closing.
-        const QString spalte = QString::fromLatin1(wahl.Spalte);
-        const int n = ExecSQL(
-            QStringLiteral("UPDATE DB SET %1 = ? WHERE DBID = 1 AND (%1 IS NULL OR %1 < ?) RETURNING 1").arg(spalte),
-            {neu, neu});
-        if (n == 1)
-          ++geaendert;
-        else
-          unveraendert << QString::fromLatin1(wahl.Art);
-      }
-      return true;
-    });
-  });
-  if (!gelaufen)
+  TBuchungsperiodenAbschluss abschluss;
+  if (!RunStep([&] {
+        abschluss = BuchungsperiodenAbschliessen(*noxGlobals, monatsende(fUi->BuchungenComboBox),
+                                                 monatsende(fUi->ZahlungenComboBox));
+      }))
     return;
-  fGeaendert = geaendert > 0;
-  if (!unveraendert.isEmpty())
+  fGeaendert = abschluss.Geaendert > 0;
+  if (!abschluss.Unveraendert.isEmpty())
     noxFormServices().ShowMessage(
         QStringLiteral("Der Zeitraum für %1 ist inzwischen an einem anderen Arbeitsplatz bis zu diesem oder einem "
                        "späteren Monat abgeschlossen worden und bleibt, wie er ist.")
-            .arg(unveraendert.join(QStringLiteral(" und "))));
+            .arg(abschluss.Unveraendert.join(QStringLiteral(" und "))));
   accept();
 }
 
@@ -190,30 +160,11 @@ void TBuchungszeitraumZuruecksetzenForm::FormShow()
 
 void TBuchungszeitraumZuruecksetzenForm::OKButtonClick()
 {
-  const int monate = fUi->AnzahlSpinEdit->value();
   int geaendert = 0;
-  const bool gelaufen = RunStep([&] {
-    RunTransactionRetryingOnce([&] {
-      geaendert = 0;
-      const std::pair<QCheckBox*, const char*> wahlen[] = {{fUi->BuchungenCheckBox, "MinBuchungsdatum"},
-                                                           {fUi->ZahlungenCheckBox, "MinBuchungsdatumZahlung"}};
-      for (const auto& [box, name] : wahlen) {
-        if (!box->isChecked())
-          continue;
-        const QString spalte = QString::fromLatin1(name);
-        // read in this transaction, so the months count back from what is closed now
-        const QDate alt =
-            ExecSQLDateTime(QStringLiteral("SELECT %1 FROM DB WHERE DBID = 1 FOR UPDATE").arg(spalte)).date();
-        if (!alt.isValid())
-          continue;
-        ExecSQLCommand(QStringLiteral("UPDATE DB SET %1 = ? WHERE DBID = 1").arg(spalte),
-                       {BuchungszeitraumZurueck(alt, monate)});
-        ++geaendert;
-      }
-      return true;
-    });
-  });
-  if (!gelaufen)
+  if (!RunStep([&] {
+        geaendert = BuchungsperiodenWiederoeffnen(*noxGlobals, fUi->BuchungenCheckBox->isChecked(),
+                                                  fUi->ZahlungenCheckBox->isChecked(), fUi->AnzahlSpinEdit->value());
+      }))
     return;
   fGeaendert = geaendert > 0;
   accept();

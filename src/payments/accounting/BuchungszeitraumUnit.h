@@ -4,7 +4,10 @@
 // MinBuchungsdatumZahlung for payments. The closing dialog moves a date forward to the first of the
 // month after a chosen month end; the reopening dialog (administrators) moves it back by whole
 // months. The database refuses any other move, so a dialog shown before a colleague closed further
-// can only leave the date as it is.
+// can only leave the date as it is. The dialogs collect the choice; the engine
+// (payments/engine/BuchungsperiodenUnit.h) moves the dates.
+
+#include "payments/engine/BuchungsperiodenUnit.h"
 
 #include <QtCore/QDate>
 #include <QtWidgets/QDialog>
@@ -22,9 +25,6 @@ class BuchungszeitraumZuruecksetzenForm;
 // the one of `heute` (the running month cannot be closed), each as long period text with its date
 // kept as item data; selects "Beibehalten".
 void FillMonatsendeComboBox(QComboBox& list, const QDate& ab, const QDate& heute);
-
-// The first day of the month `monate` months before the month of `datum`.
-QDate BuchungszeitraumZurueck(const QDate& datum, int monate);
 
 class TFibuAusfuehrenFormV7 : public QDialog
 {

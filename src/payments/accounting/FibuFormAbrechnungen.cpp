@@ -9,7 +9,6 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/db/noxTransactionScope.h"
 #include "framework/db/noxWaitCursor.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
@@ -437,40 +436,29 @@ void TFibuForm::MonatsauswertungButtonClick()
 
 void TFibuForm::BuildAbrechnungenBuH(bool aExport)
 {
-  const QString tabelle = aExport ? QStringLiteral("tmp_AbrechnungenBuH") : kModulTabelle;
   const int firma = fUi->FirmaIDComboBox->ItemKey();
-  TTransactionScope transaktion;
   // printing builds a table of its own: the evaluation's tables stay for the restriction
+  QList<TAbrechnungenBuHJournal> journal;
   if (!aExport)
-    TabellenLoeschen();
+    for (const TFibuGruppe& gruppe : FibuGruppen())
+      journal.append({QLatin1String(gruppe.View), QLatin1String(gruppe.Tabelle)});
   FGefiltertePeriodeVon = 0;
   FGefiltertePeriodeBis = 0;
-  const TAbrechnungenBuHZeitraum spanne = CreateAbrechnungenBuHTempTable(
-      *noxGlobals, {.Tabelle = aExport ? QStringLiteral("#AbrechnungenBuH") : QStringLiteral("#AbrechnungenBuHModul"),
-                    .FirmaID = firma > 0 ? firma : -1,
-                    .Monat = AktPeriodeMonat,
-                    .Quartal = AktPeriodeQuartal,
-                    .Halbjahr = AktPeriodeHalbjahr,
-                    .Jahr = AktPeriodeJahr,
-                    .Modus = AktModus,
-                    .Rechenmodus = AktRechenmodus,
-                    .MitZahlungen = AktMitZahlungen,
-                    .Diff = AktDiff});
-  const int von = spanne.Von;
-  const int bis = spanne.Bis;
-  ExecSQLCommand(QStringLiteral("DELETE FROM ") + tabelle
-                 + QStringLiteral(" WHERE EinsatzID NOT IN(SELECT EinsatzID FROM ") + tabelle + QLatin1Char(' ')
-                 + FAbrechnungenFilterSQLWhere + QLatin1Char(')'));
-  if (!aExport) {
-    // with differences the lines of the span, else every line up to its end
-    TabellenAnlegen(
-        QStringLiteral(" WHERE EinsatzID IN (SELECT EinsatzID FROM ") + kModulTabelle + QStringLiteral(") AND (")
-        + (AktDiff ? QStringLiteral("Buchungsperiode >= ") + QString::number(von) + QStringLiteral(" AND ") : QString())
-        + QStringLiteral("Buchungsperiode <= ") + QString::number(bis) + QLatin1Char(')'));
-  }
-  transaktion.Commit();
-  FGefiltertePeriodeVon = von;
-  FGefiltertePeriodeBis = bis;
+  const TAbrechnungenBuHZeitraum spanne = MonatsauswertungAufbauen(
+      *noxGlobals,
+      {.Tabelle = aExport ? QStringLiteral("#AbrechnungenBuH") : QStringLiteral("#AbrechnungenBuHModul"),
+       .FirmaID = firma > 0 ? firma : -1,
+       .Monat = AktPeriodeMonat,
+       .Quartal = AktPeriodeQuartal,
+       .Halbjahr = AktPeriodeHalbjahr,
+       .Jahr = AktPeriodeJahr,
+       .Modus = AktModus,
+       .Rechenmodus = AktRechenmodus,
+       .MitZahlungen = AktMitZahlungen,
+       .Diff = AktDiff},
+      FAbrechnungenFilterSQLWhere, journal);
+  FGefiltertePeriodeVon = spanne.Von;
+  FGefiltertePeriodeBis = spanne.Bis;
 }
 
 void TFibuForm::EinschraenkenButtonClick()

@@ -3,7 +3,6 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
@@ -481,12 +480,7 @@ bool TLastschriftDruckenForm::DruckenButtonClick()
   // Another workstation may have marked the same debits, or a receipt paid one, since the list was
   // built: those are not marked, and the user learns which of the printed debits not to collect.
   QList<TLastschriftAusgelassen> ausgelassen;
-  if (markieren && !RunStep([&] {
-        RunTransactionRetryingOnce([&] {
-          ausgelassen = LastschriftlisteMarkieren(*noxGlobals, QString());
-          return true;
-        });
-      }))
+  if (markieren && !RunStep([&] { ausgelassen = LastschriftlisteGedrucktMarkieren(*noxGlobals); }))
     return false;
   if (!ausgelassen.isEmpty())
     noxFormServices().ShowMessage(LastschriftAusgelassenText(kLastschriftlisteAusgelassenText, ausgelassen));

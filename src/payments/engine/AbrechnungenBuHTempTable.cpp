@@ -630,6 +630,34 @@ TAbrechnungenBuHZeitraum CreateAbrechnungenBuHTempTable(TnoxGlobals& session, co
   return z;
 }
 
+TAbrechnungenBuHZeitraum MonatsauswertungAufbauen(TnoxGlobals& session, const TAbrechnungenBuHAuswahl& auswahl,
+                                                  const QString& bedingung,
+                                                  const QList<TAbrechnungenBuHJournal>& journal)
+{
+  const QString tabelle = SitzungsTabelle(auswahl.Tabelle);
+  QList<TAbrechnungenBuHJournal> kopien;
+  for (const TAbrechnungenBuHJournal& j : journal)
+    kopien.append({SitzungsTabelle(j.View), SitzungsTabelle(j.Tabelle)});
+  TTransactionScope transaktion(session);
+  for (const TAbrechnungenBuHJournal& j : kopien)
+    TabelleLoeschen(session, j.Tabelle);
+  const TAbrechnungenBuHZeitraum z = CreateAbrechnungenBuHTempTable(session, auswahl);
+  ExecSQLCommand(session, QStringLiteral("DELETE FROM ") + tabelle
+                              + QStringLiteral(" WHERE EinsatzID NOT IN(SELECT EinsatzID FROM ") + tabelle
+                              + QLatin1Char(' ') + bedingung + QLatin1Char(')'));
+  // with differences the lines of the span, else every line up to its end
+  const QString zeilen =
+      QStringLiteral(" WHERE EinsatzID IN (SELECT EinsatzID FROM ") + tabelle + QStringLiteral(") AND (")
+      + (auswahl.Diff ? QStringLiteral("Buchungsperiode >= ") + QString::number(z.Von) + QStringLiteral(" AND ")
+                      : QString())
+      + QStringLiteral("Buchungsperiode <= ") + QString::number(z.Bis) + QLatin1Char(')');
+  for (const TAbrechnungenBuHJournal& j : kopien)
+    ExecSQLCommand(session, QStringLiteral("CREATE TEMP TABLE ") + j.Tabelle + QStringLiteral(" AS SELECT * FROM ")
+                                + j.View + zeilen);
+  transaktion.Commit();
+  return z;
+}
+
 void CreateAbrechnungenBuHSummenTempTable(TnoxGlobals& session, int aFirmaID, const QString& SourceTablename)
 {
   const QString quelle = SitzungsTabelle(SourceTablename);

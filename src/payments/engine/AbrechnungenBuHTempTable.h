@@ -26,6 +26,7 @@
 //   // z.Von and z.Bis its first and last period
 
 #include <QtCore/QDate>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 class TnoxGlobals;
@@ -74,6 +75,24 @@ struct TAbrechnungenBuHAuswahl
 // span built (Von and Bis are its first and last period). Invalid choices raise ENoxError before
 // any statement runs; server errors propagate as ENoxDatabaseError.
 TAbrechnungenBuHZeitraum CreateAbrechnungenBuHTempTable(TnoxGlobals& session, const TAbrechnungenBuHAuswahl& auswahl);
+
+// The session copy of one journal group's lines that the monthly evaluation shows beside its
+// settlement table: the group's view and the session table made from it.
+struct TAbrechnungenBuHJournal
+{
+  QString View;
+  QString Tabelle;
+};
+
+// The monthly evaluation of the journal window, in one transaction (a savepoint inside the
+// caller's): drops the tables of `journal`, builds the settlement table of `auswahl`, keeps of it
+// only the engagements that `bedingung` (a WHERE clause on that table, or empty) selects and makes
+// each table of `journal` from its view: the lines of those engagements in the span with
+// differences (auswahl.Diff), else up to its end. A failure anywhere leaves the tables of the
+// last good build. Returns the span built.
+TAbrechnungenBuHZeitraum MonatsauswertungAufbauen(TnoxGlobals& session, const TAbrechnungenBuHAuswahl& auswahl,
+                                                  const QString& bedingung,
+                                                  const QList<TAbrechnungenBuHJournal>& journal = {});
 
 // The film sums of a settlement table (one row per film, its name + "Summe"); then the table keeps
 // only the engagements active in the span. Called by the builder in mode 3.

@@ -4,6 +4,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtSql/QSqlQuery>
@@ -89,25 +90,38 @@ int ZEAusUmsatz(TnoxGlobals& session, const TUmsatzZeile& zeile)
   return zahlungseingangID;
 }
 
+TUmsatzStand ZEErzeugen(TnoxGlobals& session, const TUmsatzZeile& zeile)
+{
+  TTransactionScope transaktion(session);
+  const TUmsatzStand stand = UmsatzSperren(session, zeile.UmsatzID);
+  if (stand == TUmsatzStand::Offen && ZEAusUmsatz(session, zeile) > 0)
+    transaktion.Commit();
+  return stand;
+}
+
 TAlleZEsErgebnis AlleZEsErzeugen(TnoxGlobals& session, const std::vector<TUmsatzZeile>& zeilen)
 {
   TAlleZEsErgebnis ergebnis;
   if (zeilen.empty())
     return ergebnis;
-  // every line locked first, in ascending key, so two workstations' runs never cross
   QList<int> schluessel;
   for (const TUmsatzZeile& zeile : zeilen)
     schluessel << zeile.UmsatzID;
-  session.Run(QStringLiteral("SELECT UmsatzID FROM Umsatz WHERE UmsatzID = ANY(?::integer[]) ORDER BY UmsatzID "
-                             "FOR UPDATE"),
-              {KeyArray(schluessel)});
-  for (const TUmsatzZeile& zeile : zeilen) {
-    const TUmsatzStand stand = UmsatzSperren(session, zeile.UmsatzID);
-    if (stand == TUmsatzStand::Offen && ZEAusUmsatz(session, zeile) > 0)
-      ++ergebnis.Erzeugt;
-    else
-      ergebnis.Uebersprungen.push_back({zeile, stand == TUmsatzStand::Offen ? TUmsatzStand::Uebernommen : stand});
-  }
+  RunTransactionRetryingOnce(session, [&] {
+    ergebnis = {};
+    // every line locked first, in ascending key, so two workstations' runs never cross
+    session.Run(QStringLiteral("SELECT UmsatzID FROM Umsatz WHERE UmsatzID = ANY(?::integer[]) ORDER BY UmsatzID "
+                               "FOR UPDATE"),
+                {KeyArray(schluessel)});
+    for (const TUmsatzZeile& zeile : zeilen) {
+      const TUmsatzStand stand = UmsatzSperren(session, zeile.UmsatzID);
+      if (stand == TUmsatzStand::Offen && ZEAusUmsatz(session, zeile) > 0)
+        ++ergebnis.Erzeugt;
+      else
+        ergebnis.Uebersprungen.push_back({zeile, stand == TUmsatzStand::Offen ? TUmsatzStand::Uebernommen : stand});
+    }
+    return true;
+  });
   return ergebnis;
 }
 
@@ -192,6 +206,7 @@ bool ZELoeschen(TnoxGlobals& session, int umsatzID, int zahlungseingangID)
   // receipt 0 stands for "no receipt" and is never deleted
   if (zahlungseingangID <= 0)
     return true;
+  TTransactionScope transaktion(session);
   session.Run(QStringLiteral("SELECT 1 FROM Zahlungseingang WHERE ZahlungseingangID = ? FOR UPDATE"),
               {zahlungseingangID});
   QSqlQuery zahlungen = session.Run(QStringLiteral("SELECT count(ZahlungID) FROM Zahlung WHERE ZahlungseingangID = ?"),
@@ -201,12 +216,15 @@ bool ZELoeschen(TnoxGlobals& session, int umsatzID, int zahlungseingangID)
   session.Run(QStringLiteral("UPDATE Umsatz SET ZahlungseingangID = 0 WHERE UmsatzID = ? AND ZahlungseingangID = ?"),
               {umsatzID, zahlungseingangID});
   session.Run(QStringLiteral("DELETE FROM Zahlungseingang WHERE ZahlungseingangID = ?"), {zahlungseingangID});
+  transaktion.Commit();
   return true;
 }
 
 void DemoZahlungenZuruecksetzen(TnoxGlobals& session)
 {
+  TTransactionScope transaktion(session);
   session.Run(QStringLiteral("UPDATE Umsatz SET ZahlungseingangID = 0 WHERE ZahlungseingangID <> 0"));
   session.Run(QStringLiteral("DELETE FROM Zahlung WHERE ZahlungseingangID > 0"));
   session.Run(QStringLiteral("DELETE FROM Zahlungseingang WHERE ZahlungseingangID > 0"));
+  transaktion.Commit();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Payment receipts made from bank-statement lines, and taken back. A line carries the receipt made
-// from it in Umsatz.ZahlungseingangID (0: none); every routine here runs inside the caller's
-// transaction and locks the line (or the receipt) before it looks, so two workstations working on
-// the same line make one receipt between them.
+// from it in Umsatz.ZahlungseingangID (0: none); every routine here locks the line (or the receipt)
+// before it looks, so two workstations working on the same line make one receipt between them. The
+// steps (UmsatzSperren, ZEAusUmsatz) run inside the caller's transaction; the runs of the
+// bank-statement window (ZEErzeugen, AlleZEsErzeugen, ZELoeschen, DemoZahlungenZuruecksetzen) in a
+// transaction of their own, a savepoint inside a caller's.
 
 #include "framework/util/noxBetrag.h"
 
@@ -53,6 +55,11 @@ TUmsatzStand UmsatzSperren(TnoxGlobals& session, int umsatzID);
 // (UmsatzSperren) in the same transaction.
 int ZEAusUmsatz(TnoxGlobals& session, const TUmsatzZeile& zeile);
 
+// "Einzelnen ZE erzeugen": the line looked at again under its lock (UmsatzSperren) and, when it is
+// open, its receipt made (ZEAusUmsatz), in one transaction. Returns what the line was: Offen when
+// its receipt was made, otherwise why nothing was written.
+TUmsatzStand ZEErzeugen(TnoxGlobals& session, const TUmsatzZeile& zeile);
+
 // "Alle ZEs erzeugen": a line left without receipt, and why (Gesperrt or Uebernommen).
 struct TUmsatzUebersprungen
 {
@@ -65,10 +72,10 @@ struct TAlleZEsErgebnis
   std::vector<TUmsatzUebersprungen> Uebersprungen; // in the order of the lines given
 };
 
-// Makes the receipts of the lines without one, in the order given, inside the caller's transaction.
-// Every line given is locked first (ascending key) and looked at again under its lock; a line whose
-// day is locked, or that has a receipt meanwhile, is skipped and named in the result, also one that
-// was locked already when the caller read it.
+// Makes the receipts of the lines without one, in the order given, in one transaction, run again
+// once after a deadlock. Every line given is locked first (ascending key) and looked at again under
+// its lock; a line whose day is locked, or that has a receipt meanwhile, is skipped and named in the
+// result, also one that was locked already when the caller read it.
 TAlleZEsErgebnis AlleZEsErzeugen(TnoxGlobals& session, const std::vector<TUmsatzZeile>& zeilen);
 
 // Why the value date `tag` is locked: one German line per payment typed without receipt and per
@@ -80,11 +87,11 @@ QStringList Sperrgruende(TnoxGlobals& session, const QDate& tag);
 // and what frees a locked day. Empty when receipts were made and no line was skipped.
 QString AlleZEsMeldung(TnoxGlobals& session, const TAlleZEsErgebnis& ergebnis);
 
-// Takes the receipt of the line back: the line is unlinked and the receipt deleted. False, with
-// nothing changed, when payments have been taken from the receipt; checked with the receipt
-// locked, so no payment can be added meanwhile.
+// Takes the receipt of the line back in one transaction: the line is unlinked and the receipt
+// deleted. False, with nothing changed, when payments have been taken from the receipt; checked
+// with the receipt locked, so no payment can be added meanwhile.
 bool ZELoeschen(TnoxGlobals& session, int umsatzID, int zahlungseingangID);
 
-// The demo database's reset of its sample payments: every line unlinked, every payment of a
-// receipt and every receipt deleted.
+// The demo database's reset of its sample payments, in one transaction: every line unlinked, every
+// payment of a receipt and every receipt deleted.
 void DemoZahlungenZuruecksetzen(TnoxGlobals& session);

@@ -388,6 +388,16 @@ QList<TLastschriftAusgelassen> LastschriftlisteMarkieren(TnoxGlobals& session, c
   return ausgelassen;
 }
 
+QList<TLastschriftAusgelassen> LastschriftlisteGedrucktMarkieren(TnoxGlobals& session)
+{
+  QList<TLastschriftAusgelassen> ausgelassen;
+  RunTransactionRetryingOnce(session, [&] {
+    ausgelassen = LastschriftlisteMarkieren(session, QString());
+    return true;
+  });
+  return ausgelassen;
+}
+
 QString LastschriftAusgelassenText(const QString& einleitung, const QList<TLastschriftAusgelassen>& ausgelassen)
 {
   QString text = einleitung;

@@ -219,6 +219,11 @@ inline const QString kLastschriftGesendet = QStringLiteral("Gesendet");
 // list and not marked. Returns those left out, in the order of their keys.
 QList<TLastschriftAusgelassen> LastschriftlisteMarkieren(TnoxGlobals& session, const QString& stempel);
 
+// The older list "Lastschriftliste" printed with "gedruckt markieren": its engagements marked
+// (LastschriftlisteMarkieren, at the transaction's time) in a transaction of its own, run again
+// once after a deadlock. Returns those left out, for the caller to show after the commit.
+QList<TLastschriftAusgelassen> LastschriftlisteGedrucktMarkieren(TnoxGlobals& session);
+
 // `einleitung`, then one line per engagement left out: "1234-5/26: inzwischen bezahlt".
 QString LastschriftAusgelassenText(const QString& einleitung, const QList<TLastschriftAusgelassen>& ausgelassen);
 

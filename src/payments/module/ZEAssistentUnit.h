@@ -5,7 +5,7 @@
 
 #include "framework/forms/noxBasisForm.h"
 #include "framework/util/noxBetrag.h"
-#include "payments/module/ZahlungAusTBUnit.h"
+#include "payments/module/ZahlungAusTBDialoge.h"
 
 #include <QtCore/QDate>
 

@@ -11,7 +11,7 @@
 #include "framework/util/noxCodes.h"
 #include "payments/module/ZahlungseingangFilterFormUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
-#include "payments/module/ZahlungseingangStornoUnit.h"
+#include "payments/module/ZahlungseingangStornoAktionen.h"
 #include "payments/receipts/ZEManuellUnit.h"
 #include "payments/receipts/ZahlungDatenFormV2Unit.h"
 #include "payments/statements/KontoauszugFormUnit.h"

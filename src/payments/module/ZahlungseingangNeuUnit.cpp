@@ -8,7 +8,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "payments/module/ZEAssistentUnit.h"
-#include "payments/module/ZahlungAusTBUnit.h"
+#include "payments/module/ZahlungAusTBDialoge.h"
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 #include "payments/receipts/OffenePostenListeUnit.h"
 #include "payments/receipts/TBSuchenZEUnit.h"

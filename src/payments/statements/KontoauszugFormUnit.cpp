@@ -7,7 +7,6 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxActionButton.h"
 #include "framework/forms/noxAskDefaultNo.h"
@@ -218,11 +217,7 @@ void TKontoauszugForm::ImportButtonClick()
     if (!AskYesNoDefaultNo(kDemoFrage, kCaption, true))
       return;
     fModel->Clear();
-    if (RunStep([] {
-          TTransactionScope transaktion(*noxGlobals);
-          DemoZahlungenZuruecksetzen(*noxGlobals);
-          transaktion.Commit();
-        }))
+    if (RunStep([] { DemoZahlungenZuruecksetzen(*noxGlobals); }))
       OpenUmsatzList(QStringLiteral(" WHERE 1=1"));
     return;
   }
@@ -272,12 +267,7 @@ void TKontoauszugForm::ZEErzeugen(const QSqlRecord& zeile)
 {
   const TUmsatzZeile umsatz = UmsatzZeile(zeile);
   TUmsatzStand stand = TUmsatzStand::Offen;
-  const bool ok = RunStep([&] {
-    TTransactionScope transaktion(*noxGlobals);
-    stand = UmsatzSperren(*noxGlobals, umsatz.UmsatzID);
-    if (stand == TUmsatzStand::Offen && ZEAusUmsatz(*noxGlobals, umsatz) > 0)
-      transaktion.Commit();
-  });
+  const bool ok = RunStep([&] { stand = ::ZEErzeugen(*noxGlobals, umsatz); });
   if (ok && stand == TUmsatzStand::Uebernommen)
     noxFormServices().ShowMessage(kUebernommen);
   else if (ok && stand == TUmsatzStand::Gesperrt)
@@ -289,11 +279,7 @@ void TKontoauszugForm::ZELoeschen(const QSqlRecord& zeile)
 {
   const int umsatzID = zeile.value(QStringLiteral("UmsatzID")).toInt();
   bool geloescht = true;
-  const bool ok = RunStep([&] {
-    TTransactionScope transaktion(*noxGlobals);
-    geloescht = ::ZELoeschen(*noxGlobals, umsatzID, ZahlungseingangID(zeile));
-    transaktion.Commit();
-  });
+  const bool ok = RunStep([&] { geloescht = ::ZELoeschen(*noxGlobals, umsatzID, ZahlungseingangID(zeile)); });
   if (ok && !geloescht)
     noxFormServices().ShowMessage(kZahlungenVorhanden);
   NeuLesen(umsatzID);
@@ -311,12 +297,7 @@ void TKontoauszugForm::AllZEsActionExecute()
   }
   TAlleZEsErgebnis ergebnis;
   fUi->ControlGrid->setUpdatesEnabled(false);
-  const bool ok = RunStep([&] {
-    RunTransactionRetryingOnce(*noxGlobals, [&] {
-      ergebnis = AlleZEsErzeugen(*noxGlobals, ohneZE);
-      return true;
-    });
-  });
+  const bool ok = RunStep([&] { ergebnis = AlleZEsErzeugen(*noxGlobals, ohneZE); });
   fUi->ControlGrid->setUpdatesEnabled(true);
   QString meldung;
   if (ok)

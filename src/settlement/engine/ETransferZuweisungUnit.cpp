@@ -286,3 +286,24 @@ QString ETransferKeinStapelText()
 {
   return kKeinStapel;
 }
+
+void ETransferTheaterEntfernen(TnoxGlobals& session, int abrechnungID, int theaterID, int nummer)
+{
+  TTransactionScope transaktion(session);
+  ExecSQLCommand(session,
+                 QStringLiteral("UPDATE Abrechnung SET EinsatzID = 0, TheaterID = 0, HausID = 0, FNO = ?, "
+                                "HausFFANr = ? WHERE AbrechnungID = ?"),
+                 {QString::number(nummer), nummer * 100 + 1, abrechnungID});
+  ExecSQLCommand(session, QStringLiteral("UPDATE Theater SET FFANr = 0 WHERE TheaterID = ?"), {theaterID});
+  transaktion.Commit();
+}
+
+void ETransferFilmEntfernen(TnoxGlobals& session, int abrechnungID, int filmID)
+{
+  TTransactionScope transaktion(session);
+  ExecSQLCommand(session,
+                 QStringLiteral("UPDATE Abrechnung SET EinsatzID = 0, FilmID = 0, EDINr = ? WHERE AbrechnungID = ?"),
+                 {filmID + 10000, abrechnungID});
+  ExecSQLCommand(session, QStringLiteral("UPDATE Film SET EDINr = 666 WHERE FilmID = ?"), {filmID});
+  transaktion.Commit();
+}

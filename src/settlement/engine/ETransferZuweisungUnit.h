@@ -67,3 +67,14 @@ int ETransferZuweisungEntfernen(TnoxGlobals& session, int abrechnungID);
 
 // Why two statements of one engagement cannot form a batch, as the user is told.
 QString ETransferKeinStapelText();
+
+// ---- the demo database's test buttons ----------------------------------------------------------
+// Each prepares a statement that the assignment cannot resolve, in one transaction.
+
+// Takes the cinema and screen away from the statement under the film-board number `nummer` (its
+// screen number becomes nummer * 100 + 1), clears its assignment and the cinema's own number.
+void ETransferTheaterEntfernen(TnoxGlobals& session, int abrechnungID, int theaterID, int nummer);
+
+// Takes the film away from the statement: its release number becomes filmID + 10000, its
+// assignment is cleared, and the film's release number becomes 666.
+void ETransferFilmEntfernen(TnoxGlobals& session, int abrechnungID, int filmID);

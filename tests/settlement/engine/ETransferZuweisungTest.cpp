@@ -1,5 +1,5 @@
 // The assignment of eTransfer statements without its dialogs: removing one assignment, the recheck
-// of film and cinema, and the unique index as the last guard.
+// of film and cinema, the unique index as the last guard, and the demo database's test buttons.
 
 #include "ETransferZuweisungTestSupport.h"
 #include "settlement/engine/ETransferZuweisungUnit.h"
@@ -119,4 +119,58 @@ TEST_F(ETransferZuweisungTest, TheUniqueIndexIsTheLastGuardWithAGermanMessage)
   EXPECT_TRUE(arbeitsstation.Waited());
   EXPECT_FALSE(Session().InTransaction());
   EXPECT_EQ(Zahl(id, QStringLiteral("EinsatzID")), 0);
+}
+
+// The demo database's test buttons take the cinema or the film away from an assigned statement in
+// one transaction: when the master-data row refuses its change, the statement keeps its assignment
+// and its cinema or film; once it accepts, both change together.
+TEST_F(ETransferZuweisungTest, TheDemoButtonsChangeStatementAndMasterDataTogetherOrNotAtAll)
+{
+  const int filmID = ExecSQLInt(QStringLiteral("SELECT min(FilmID) FROM Film WHERE FilmID > 0"));
+  const int theaterID = fEinsatz[0].TheaterID;
+  ExecSQLCommand(QStringLiteral("UPDATE Theater SET FFANr = 0 WHERE FFANr = 4321"));
+  ExecSQLCommand(QStringLiteral("UPDATE Theater SET FFANr = 4321 WHERE TheaterID = ?"), {theaterID});
+  ExecSQLCommand(QStringLiteral("UPDATE Film SET EDINr = 4711 WHERE FilmID = ?"), {filmID});
+  ExecSQLCommand(QStringLiteral("CREATE FUNCTION testfehler() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                "RAISE EXCEPTION 'Testfehler'; END $$"));
+  struct TFall
+  {
+    const char* Tabelle; // the master data the button changes, with its key
+    int Schluessel;
+    const char* Spalte; // the statement's column the button clears
+    std::function<void()> Knopf;
+    const char* Stammdaten; // the master data's change, read back
+    int Stammwert;
+  };
+  int id = 0;
+  const TFall faelle[] = {
+      {"Theater", theaterID, "TheaterID", [&] { ETransferTheaterEntfernen(Session(), id, theaterID, 9123); },
+       "SELECT FFANr FROM Theater WHERE TheaterID = ?", 0},
+      {"Film", filmID, "FilmID", [&] { ETransferFilmEntfernen(Session(), id, filmID); },
+       "SELECT EDINr FROM Film WHERE FilmID = ?", 666},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Tabelle);
+    TAbrechnung a;
+    a.EinsatzID = fEinsatz[0].EinsatzID;
+    a.TheaterID = theaterID;
+    a.FilmID = filmID;
+    id = Neu(a);
+    const QString tabelle = QString::fromLatin1(fall.Tabelle);
+    const QString spalte = QString::fromLatin1(fall.Spalte);
+    ExecSQLCommand(QStringLiteral("CREATE TRIGGER nein BEFORE UPDATE ON ") + tabelle
+                   + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION testfehler()"));
+    ExpectThrows<ENoxDatabaseError>(fall.Knopf);
+    EXPECT_FALSE(Session().InTransaction());
+    EXPECT_EQ(Zahl(id, QStringLiteral("EinsatzID")), fEinsatz[0].EinsatzID);
+    EXPECT_EQ(Zahl(id, spalte), fall.Schluessel);
+    EXPECT_NE(ExecSQLInt(QString::fromLatin1(fall.Stammdaten), {fall.Schluessel}), fall.Stammwert);
+
+    ExecSQLCommand(QStringLiteral("DROP TRIGGER nein ON ") + tabelle);
+    fall.Knopf();
+    EXPECT_EQ(Zahl(id, QStringLiteral("EinsatzID")), 0);
+    EXPECT_EQ(Zahl(id, spalte), 0);
+    EXPECT_EQ(ExecSQLInt(QString::fromLatin1(fall.Stammdaten), {fall.Schluessel}), fall.Stammwert);
+    ExecSQLCommand(QStringLiteral("DELETE FROM Abrechnung WHERE AbrechnungID = ?"), {id});
+  }
 }
