@@ -175,25 +175,33 @@ function(mirandol_area_library name)
 endfunction()
 
 # One GoogleTest program per area; each test case becomes a CTest test so they run in parallel.
-#   mirandol_area_test(NAME [UI | CORE] [DATABASE] [SOURCES FILE...] [ENVIRONMENT VAR=VALUE...] LINK TARGET...)
-# UI: the widget headers precompiled. CORE: a program of a layer without windows, started without
-# them, and a test that it links no widget library: every library of its link line stays a
-# dependency of the program, so the test sees what was linked, not only what was used. SOURCES:
+#   mirandol_area_test(NAME [UI | CORE | DRAWING] [DATABASE] [SOURCES FILE...] [ENVIRONMENT VAR=VALUE...]
+#                      LINK TARGET...)
+# UI: the widget headers precompiled. CORE: a program of a layer without windows, started without a
+# window system, and a test that it loads no widget, Qt Gui, printing or PDF library: every library
+# of its link line stays a dependency of the program, so the test sees what was linked, not only
+# what was used. DRAWING: the same for the platform's parts that draw, started as a GUI application;
+# its test refuses widgets only. SOURCES:
 # these files instead of every one below the folder. ENVIRONMENT: set for every test of the program.
 function(mirandol_area_test name)
-  cmake_parse_arguments(ARG "UI;CORE;DATABASE" "" "LINK;SOURCES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "UI;CORE;DRAWING;DATABASE" "" "LINK;SOURCES;ENVIRONMENT" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   endif()
   add_executable(${name} ${sources})
-  if(ARG_CORE)
-    target_link_libraries(${name} PRIVATE ${ARG_LINK} mirandol_testsupport_core mirandol_testmain_core GTest::gtest
-                                          GTest::gmock)
+  if(ARG_CORE OR ARG_DRAWING)
+    set(entry mirandol_testmain_drawing)
+    set(refused)
+    if(ARG_CORE)
+      set(entry mirandol_testmain_core)
+      set(refused --no-gui)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LINK} mirandol_testsupport_core ${entry} GTest::gtest GTest::gmock)
     target_link_options(${name} PRIVATE LINKER:--no-as-needed)
     add_test(NAME ${name}_links_no_widgets
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/support/check-no-widgets $<TARGET_FILE:${name}>)
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/support/check-no-widgets ${refused} $<TARGET_FILE:${name}>)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LINK} mirandol_testsupport GTest::gtest GTest::gmock)
   endif()

@@ -3,9 +3,13 @@
 // data folders of its own so that tests never touch the user's, the program's names and the German
 // locale.
 
+#include <gtest/gtest.h>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
 #include <QtCore/QTemporaryDir>
+
+#include <functional>
 
 // Before the application exists: the platform and the folders below `home`.
 inline void PrepareTestProcess(const QTemporaryDir& home)
@@ -23,4 +27,20 @@ inline void NameTestApplication()
   QCoreApplication::setOrganizationName(QStringLiteral("Brasko"));
   QCoreApplication::setApplicationName(QStringLiteral("Mirandol"));
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+// The whole start of a test program: the process prepared, an application of the given kind (core,
+// GUI or widget application), `started` once it exists, then every test.
+template <typename Application>
+int RunTestProgram(int argc, char** argv, const std::function<void()>& started = {})
+{
+  QTemporaryDir home;
+  PrepareTestProcess(home);
+  Application app(argc, argv);
+  NameTestApplication();
+  if (started)
+    started();
+
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
 }
