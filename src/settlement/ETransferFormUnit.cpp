@@ -10,6 +10,7 @@
 #include "framework/controls/TnoxValueText.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxActionButton.h"
@@ -743,7 +744,7 @@ void TeTransferForm::TheaterEntfernenActionExecute()
     return;
   const int nummer = 9000 + int(QRandomGenerator::global()->bounded(999));
   RunStep([&] {
-    TTransactionScope transaktion;
+    TTransactionScope transaktion(*noxGlobals);
     ExecSQLCommand(QStringLiteral("UPDATE Abrechnung SET EinsatzID = 0, TheaterID = 0, HausID = 0, FNO = ?, "
                                   "HausFFANr = ? WHERE AbrechnungID = ?"),
                    {QString::number(nummer), nummer * 100 + 1, FeldZahl(zeile, "AbrechnungID")});
@@ -760,7 +761,7 @@ void TeTransferForm::FilmEntfernenActionExecute()
     return;
   const int filmID = FeldZahl(zeile, "FilmID");
   RunStep([&] {
-    TTransactionScope transaktion;
+    TTransactionScope transaktion(*noxGlobals);
     ExecSQLCommand(QStringLiteral("UPDATE Abrechnung SET EinsatzID = 0, FilmID = 0, EDINr = ? WHERE AbrechnungID = ?"),
                    {filmID + 10000, FeldZahl(zeile, "AbrechnungID")});
     ExecSQLCommand(QStringLiteral("UPDATE Film SET EDINr = 666 WHERE FilmID = ?"), {filmID});

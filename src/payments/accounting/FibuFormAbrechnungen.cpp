@@ -9,6 +9,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/db/noxWaitCursor.h"
 #include "framework/forms/noxFormServices.h"
@@ -439,7 +440,7 @@ void TFibuForm::BuildAbrechnungenBuH(bool aExport)
 {
   const QString tabelle = aExport ? QStringLiteral("tmp_AbrechnungenBuH") : kModulTabelle;
   const int firma = fUi->FirmaIDComboBox->ItemKey();
-  TTransactionScope transaktion;
+  TTransactionScope transaktion(*noxGlobals);
   // printing builds a table of its own: the evaluation's tables stay for the restriction
   if (!aExport)
     TabellenLoeschen();

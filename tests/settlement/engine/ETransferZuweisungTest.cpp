@@ -2,6 +2,7 @@
 // of film and cinema, and the unique index as the last guard.
 
 #include "ETransferZuweisungTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "settlement/engine/ETransferZuweisungUnit.h"
 #include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"
