@@ -1,6 +1,7 @@
 #include "BenchDatabase.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 
 #include <QtCore/QCoreApplication>
@@ -41,7 +42,7 @@ int BenchFilm(int filmNr, const QString& titel, const std::function<void(int fil
   int film = ExecSQL(QStringLiteral("SELECT FilmID FROM Film WHERE FilmNr = ?"), {filmNr});
   if (film > 0)
     return film;
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   film = ExecSQL(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID%1) VALUES (?, ?, ?, 1%2) "
                                 "RETURNING FilmID")
                      .arg(filmSpalten, filmWerte),

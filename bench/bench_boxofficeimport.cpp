@@ -15,6 +15,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxPgCopy.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/db/noxTransactionScope.h"
@@ -356,7 +357,7 @@ void HandImport(benchmark::State& state)
       QByteArray zeilen;
       if (datei.open(QIODevice::ReadOnly))
         zeilen = datei.readAll();
-      TTransactionScope transaction;
+      TTransactionScope transaction(*noxGlobals);
       ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE bench_boxoffice_roh (Zeile text) ON COMMIT DROP"));
       CopyFromStdin(*noxGlobals, QStringLiteral("COPY bench_boxoffice_roh (Zeile) FROM STDIN"), zeilen);
       // without figures the planner takes the new table for a few rows and joins it row by row
@@ -389,7 +390,7 @@ void CopyBaseline(benchmark::State& state)
   for (auto _ : state) {
     ExecSQLCommand(QStringLiteral("TRUNCATE bench_boxoffice_kopie"));
     const auto start = std::chrono::steady_clock::now();
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     CopyFromStdin(*noxGlobals,
                   QStringLiteral("COPY bench_boxoffice_kopie (") + daten.Spalten + QStringLiteral(") FROM STDIN"),
                   daten.ErgebnisZeilen);

@@ -8,6 +8,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxBetrag.h"
 #include "payments/engine/OPUnit.h"
@@ -45,7 +46,7 @@ TBenchDaten& Daten()
 {
   static TBenchDaten daten = [] {
     TBenchDaten d;
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     d.VerleihbankID = Einfuegen(
         QStringLiteral("INSERT INTO Verleihbank (Verleihbank) VALUES ('Buchungsbank') RETURNING VerleihbankID"));
     d.BetreiberID = Einfuegen(
@@ -110,7 +111,7 @@ void BuchenRun(benchmark::State& state)
     for (const auto& op : daten.Posten)
       buchung.AktuellList.push_back(op.get());
     const auto start = std::chrono::steady_clock::now();
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     const TZahlungseingangBuchung::TErgebnis ergebnis = buchung.Buchen(*noxGlobals);
     scope.Commit();
     ReportIterationTime(state, start);
@@ -125,7 +126,7 @@ void InsertBaseline(benchmark::State& state)
   for (auto _ : state) {
     const int eingang = NeuerEingang(daten);
     const auto start = std::chrono::steady_clock::now();
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     for (const auto& op : daten.Posten)
       noxGlobals->Run(
           QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID, Notiz, "

@@ -9,6 +9,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "payments/engine/AbrechnungenBuHTempTable.h"
 
 #include <QtSql/QSqlQuery>

@@ -122,7 +122,7 @@ public:
   }
 
 private:
-  TTransactionScope fTransaction; // first made, last gone: everything the table made is rolled back
+  TTransactionScope fTransaction{*noxGlobals}; // first made, last gone: everything the table made is rolled back
   TnoxVirtualTableContainer fContainer;
   std::unique_ptr<TnoxVirtualTable> fCopy;
   quint64 fBase = 0;

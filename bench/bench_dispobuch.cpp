@@ -17,6 +17,7 @@
 #include "engagements/DispoBuchZeichnungUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 
@@ -51,7 +52,7 @@ int BenchFilm()
   const int vorhanden = ExecSQLInt(QStringLiteral("SELECT FilmID FROM Film WHERE FilmNr = ?"), {kFilmNr});
   if (vorhanden > 0)
     return vorhanden;
-  TTransactionScope transaktion;
+  TTransactionScope transaktion(*noxGlobals);
   QSqlQuery film =
       noxGlobals->Run(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) VALUES "
                                      "('Dispobuch-Messfilm', 'Dispobuch-Messfilm', ?, 1) RETURNING FilmID"),

@@ -69,7 +69,7 @@ void DispochefRun(benchmark::State& state)
     form.AlleMarkieren(true);
     form.Controls().LMComboBox->setEditText(QStringLiteral("42,5"));
     form.Controls().TerminEdit->setText(kStart.toString(QStringLiteral("dd.MM.yyyy")));
-    TTransactionScope outer; // rolled back: the bench data stays as it was
+    TTransactionScope outer(*noxGlobals); // rolled back: the bench data stays as it was
     const auto start = std::chrono::steady_clock::now();
     form.Ausfuehren();
     ReportTime(state, start);
@@ -101,7 +101,7 @@ void BareUpdates(benchmark::State& state)
       ids.append({rows.value(0).toInt(), rows.value(1).toBool(), rows.value(2).toInt(), rows.value(3).toString()});
   }
   for (auto _ : state) {
-    TTransactionScope outer;
+    TTransactionScope outer(*noxGlobals);
     const auto start = std::chrono::steady_clock::now();
     QSqlQuery satz(noxGlobals->Connection());
     satz.prepare(QStringLiteral("UPDATE Einsatz SET LMSatz = ? WHERE EinsatzID = ?"));

@@ -11,6 +11,7 @@
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzListeUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtSql/QSqlQuery>

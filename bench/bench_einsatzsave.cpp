@@ -9,8 +9,10 @@
 #include "engagements/EinsatzSpeichernUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxDatenBasisForm.h"
 #include "framework/forms/noxFormServices.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/SpielwocheUnit.h"
 
 #include <QtCore/QCoreApplication>

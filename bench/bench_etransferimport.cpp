@@ -8,6 +8,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxBetrag.h"
 #include "settlement/engine/ETransferImportUnit.h"
@@ -145,7 +146,7 @@ void InsertBaseline(benchmark::State& state)
     const QDate start31(2031, 1, 2);
     for (int i = 0; i < kAbrechnungen; ++i) {
       const QDate von = start31.addDays(7 * (i % 50));
-      TTransactionScope scope;
+      TTransactionScope scope(*noxGlobals);
       const QString tb = QStringLiteral("%1/1/31").arg(kErsteTB + i);
       const QString null = TnoxBetrag().ToText();
       const QVariantList neu = ExecSQLRow(

@@ -10,6 +10,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 
 #include <QtCore/QDate>
@@ -53,7 +54,7 @@ TBenchDaten& Daten()
 {
   static TBenchDaten daten = [] {
     TBenchDaten d;
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     d.BetreiberID =
         ExecSQL(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Journalbetreiber') RETURNING BetreiberID"));
     const int theater = ExecSQL(
@@ -101,7 +102,7 @@ void ZahlungenEntfernen(const TBenchDaten& daten)
 void Buchen(const TBenchDaten& daten, benchmark::State& state)
 {
   const auto start = std::chrono::steady_clock::now();
-  TTransactionScope scope;
+  TTransactionScope scope(*noxGlobals);
   for (const int einsatz : daten.Einsaetze)
     noxGlobals->Run(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID) "
                                    "VALUES (?, ?, 1070.00, 1)"),

@@ -10,6 +10,8 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/RechnungsnummerUnit.h"
 
 #include <QtCore/QDate>

@@ -6,6 +6,7 @@
 
 #include "engagements/KDMStatusUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 
 #include <QtSql/QSqlQuery>
 

@@ -9,6 +9,7 @@
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxSearchList.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxFormServices.h"
 #include "masterdata/KonzernwechselUnit.h"
 

@@ -8,6 +8,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "payments/engine/LastschriftUnit.h"
 
@@ -25,7 +26,7 @@ int BenchPosten()
 {
   static const int anzahl = [] {
     if (ExecSQL(QStringLiteral("SELECT count(*) FROM Verleihbank WHERE VerleihbankID = ?"), {kBank}) == 0) {
-      TTransactionScope transaction;
+      TTransactionScope transaction(*noxGlobals);
       ExecSQLCommand(QStringLiteral("INSERT INTO Verleihbank (VerleihbankID, Verleihbank, Kontoname, Kontoinhaber, "
                                     "IBAN, BIC, GlaeubigerID) VALUES (?, 'Bench Lastschrift', 'Bench', "
                                     "'Bench Verleih GmbH', 'DE89370400440532013000', 'COBADEFFXXX', "

@@ -13,6 +13,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "settlement/engine/MirandolClassesUnit.h"
 
@@ -79,7 +80,7 @@ void FastLaneLauf(benchmark::State& state)
   const int film = Film();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     settlement::TLizenzabrechnung lauf(*noxGlobals, 0, film, QDateTime(QDate(kJahr, 3, 31), QTime(0, 0)), kStempel,
                                        QStringLiteral("Bench"), false, false);
     if (!lauf.Execute() || lauf.Anzahl() != kEinsaetze || !lauf.FastLane())
@@ -94,7 +95,7 @@ void JournalStempelnGruppiert(benchmark::State& state)
   const int film = Film();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     ExecSQLCommand(QStringLiteral("UPDATE Fibu SET Lizenzstempel = ? WHERE EinsatzID IN (SELECT EinsatzID FROM "
                                   "Einsatz WHERE FilmID = ?)"),
                    {kStempel, film});
@@ -148,7 +149,7 @@ void RegelDurchgang(benchmark::State& state)
   const std::vector<QSqlRecord>& zeilen = RegelZeilen();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     settlement::TLizenzLaufSummen summen;
     for (size_t i = 0; i < zeilen.size(); ++i) {
       settlement::TEinsatz einsatz(zeilen[i], QString(), i == 0, summen);
@@ -165,7 +166,7 @@ void BlosseUpdates(benchmark::State& state)
   const std::vector<QSqlRecord>& zeilen = RegelZeilen();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     for (const QSqlRecord& zeile : zeilen)
       ExecSQLCommand(QStringLiteral("UPDATE Lizenzabrechnung SET AnteilLizenzgeber = ? WHERE EinsatzID = ?"),
                      {QStringLiteral("1.00"), zeile.value(0)});

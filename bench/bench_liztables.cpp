@@ -10,6 +10,7 @@
 #include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 
 #include <QtSql/QSqlQuery>
@@ -26,7 +27,7 @@ int BenchLizenzen()
 {
   static const int anzahl = [] {
     if (ExecSQL(QStringLiteral("SELECT count(*) FROM Film WHERE FilmNr BETWEEN 980000 AND 980999")) == 0) {
-      TTransactionScope transaction;
+      TTransactionScope transaction(*noxGlobals);
       ExecSQLCommand(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) SELECT 'Bench Lizenz ' "
                                     "|| g, 'Lizenz ' || g, 980000 + g, 1 FROM generate_series(1, %1) g")
                          .arg(kFilme));

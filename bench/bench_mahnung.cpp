@@ -9,6 +9,7 @@
 #include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "payments/engine/MahnungLaufUnit.h"
 
 #include <QtCore/QDate>

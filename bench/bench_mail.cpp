@@ -7,6 +7,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/VerleihMailUnit.h"
 #include "support/TestSmtpServer.h"

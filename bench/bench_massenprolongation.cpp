@@ -10,6 +10,7 @@
 #include "engagements/MassenprolongationUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxAction.h"
 
@@ -92,7 +93,7 @@ void BareInsertReturning(benchmark::State& state)
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (int tbNr : nummern) {
-      TTransactionScope transaction;
+      TTransactionScope transaction(*noxGlobals);
       QSqlQuery neu = noxGlobals->Run(
           QStringLiteral("INSERT INTO Einsatz (TBJahr, TBNr, TBWoche, TBStatus, FilmID, TheaterID, VorstellungsartID, "
                          "HausID, BetreiberID, TerminVon, TerminBis, LMSatz, LMGarantie, Reklame, Fracht, Erstellung, "

@@ -9,6 +9,7 @@
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "shell/PostItListUnit.h"
 
 #include <QtSql/QSqlQuery>

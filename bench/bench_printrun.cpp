@@ -8,6 +8,7 @@
 #include "documents/printjobs/DruckjobPipelineUnit.h"
 #include "documents/reports/PDFDataUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxFormServices.h"
 #include "shell/core/TBDruckUnit.h"
 

@@ -8,6 +8,7 @@
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/GRIMStatement.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 
 #include <QtCore/QFile>
 #include <QtSql/QSqlQuery>

@@ -13,6 +13,7 @@
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "settlement/RechnungFormUnit.h"
 #include "settlement/RechnungServices.h"
@@ -50,7 +51,7 @@ void Anlegen()
                    {kJahr})
         >= kRechnungen)
       return true;
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     ExecSQLCommand(
         QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
                        "TerminVon, TerminBis, LMSatz, Rechnungsnummer, Belegdatum) SELECT 600000 + g, 1, %1, "

@@ -5,6 +5,7 @@
 #include "BenchDatabase.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxSqlMonitor.h"
 
 #include <QtSql/QSqlDatabase>

@@ -10,6 +10,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "payments/engine/KontoauszugUnit.h"
 
 #include <QtCore/QCoreApplication>

@@ -8,6 +8,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxPgCopy.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxBetrag.h"
@@ -120,7 +121,7 @@ void CopyBaseline(benchmark::State& state)
   for (auto _ : state) {
     Aufraeumen(daten.VerleihbankID);
     const auto start = std::chrono::steady_clock::now();
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     CopyFromStdin(*noxGlobals,
                   QStringLiteral("COPY Umsatz (Zeitstempel, ZahlungseingangID, VerleihbankID, crc32, string20, "
                                  "string25, string28, string60, string61, string62, string86, VBLZ, VKonto, "

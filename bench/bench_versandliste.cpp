@@ -18,6 +18,7 @@
 #include "engagements/VersandlisteDruckenUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxPgResult.h"
 #include "framework/db/noxSqlMonitor.h"
 

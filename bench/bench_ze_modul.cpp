@@ -12,6 +12,7 @@
 #include "BenchDatabase.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 

@@ -6,6 +6,7 @@
 #include "BenchDatabase.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "payments/receipts/ZahlungseingangOPListeUnit.h"
 
 #include <QtSql/QSqlQuery>

@@ -3,6 +3,7 @@
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/VirtualTableLogForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxKunden.h"

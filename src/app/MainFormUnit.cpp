@@ -12,6 +12,7 @@
 #include "framework/controls/TnoxPopupMenuItem.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"

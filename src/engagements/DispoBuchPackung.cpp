@@ -3,6 +3,7 @@
 
 #include "engagements/DispoBuchUnit.h"
 
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/SpielwocheUnit.h"
 
 #include <QtCore/QFile>

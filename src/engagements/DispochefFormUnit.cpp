@@ -6,11 +6,13 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/SpielwocheUnit.h"
 #include "shell/core/TBDruckUnit.h"
 
@@ -121,7 +123,7 @@ public:
   TErgebnis Aendern(int einsatzID, const QString& tbAnzeige, const TEingabe& eingabe)
   {
     TErgebnis ergebnis;
-    TTransactionScope zeile;
+    TTransactionScope zeile(*noxGlobals);
     QString fehler;
     try {
       fehler = Pruefen(einsatzID, tbAnzeige, eingabe, ergebnis);
@@ -498,7 +500,7 @@ void TDispochefForm::Durchlauf(const TEingabe& eingabe)
   fAnzeige.invalidate();
   fTakt.invalidate();
 
-  TTransactionScope transaktion;
+  TTransactionScope transaktion(*noxGlobals);
   // The ticked rows are locked first, in ascending key order, so that two runs over overlapping
   // lists wait for each other instead of deadlocking in their list orders.
   QList<int> markiert;
@@ -546,7 +548,7 @@ void TDispochefForm::Durchlauf(const TEingabe& eingabe)
   fProtokoll.Add(prolongationen.join(QStringLiteral("\r\n")));
   fAusstehend.append(prolongationen);
   Anzeigen(true);
-  fProtokoll.SaveToDB();
+  fProtokoll.SaveToDB(*noxGlobals);
 }
 
 // ---- closing and the result file ------------------------------------------------------------------

@@ -88,7 +88,7 @@ QList<int> TEDeliveryDatenForm::Ausgewaehlt() const
 // The record's depots are replaced as a whole: a failure leaves the stored ones untouched.
 void TEDeliveryDatenForm::Speichern(const QList<int>& depots) const
 {
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   noxGlobals->Run(QStringLiteral("DELETE FROM EDelivery WHERE Modus = ? AND ExtID = ?"), {Modus, ID});
   for (int depot : depots)
     noxGlobals->Run(QStringLiteral("INSERT INTO EDelivery (Modus, ExtID, FilmlagerID) VALUES (?, ?, ?)"),

@@ -6,12 +6,14 @@
 #include "engagements/EinsatzVokabularUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "shell/ShellFunctionsUnit.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/StornoUnit.h"
 #include "shell/core/BuchungUnit.h"
 #include "shell/core/VerzugszinsUnit.h"
@@ -495,7 +497,7 @@ bool TEinsatzAktionen::StornoAufhebenSchreiben(int einsatzID, QString& dcpOrderI
 {
   bool geschrieben = false;
   RunStep([&] {
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     if (!IstStorniert(einsatzID, true)) {
       transaction.Rollback();
       Meldung(kNichtStorniert);
@@ -586,7 +588,7 @@ void TEinsatzAktionen::NeuBerechnenExecute()
         TSanduhr sanduhr;
         const QList<int> ids = ReadOnlyKeys(QStringLiteral("SELECT EinsatzID FROM qryEinsatz ") + condition);
         if (!ids.isEmpty()) {
-          TTransactionScope transaction;
+          TTransactionScope transaction(*noxGlobals);
           const QVariantList keys{KeyArray(ids)};
           ExecSQLCommand(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE EinsatzID = ANY(?::integer[]) "
                                         "ORDER BY EinsatzID FOR UPDATE"),

@@ -9,11 +9,13 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/script/noxDefinitionList.h"
 #include "framework/util/noxKunden.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ProlongationUnit.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/SpielwocheUnit.h"
 
 #include "ui_EinsatzDatenFormV2.h"

@@ -11,6 +11,7 @@
 #include "engagements/EinsatzListeUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/filter/SQLWhereUnit.h"
 #include "framework/forms/noxAction.h"

@@ -14,6 +14,7 @@
 #include "framework/controls/TnoxPopupMenuItem.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/display/noxMainToolBarBinding.h"
 #include "framework/filter/FormFilterManagerUnit.h"
@@ -83,7 +84,7 @@ TEinsatzListeModel::TLesen Lesen(bool benutzer)
   return [benutzer](const std::function<void()>& schritt) {
     std::optional<TTransactionScope> nurLesen;
     if (benutzer)
-      nurLesen.emplace(TTransactionScope::ReadOnly);
+      nurLesen.emplace(*noxGlobals, TTransactionScope::ReadOnly);
     schritt();
     if (nurLesen)
       nurLesen->Commit();
@@ -848,7 +849,7 @@ void TEinsatzForm::ReRead()
   if (id <= 0)
     return;
   if (!RunStep([&] {
-        TTransactionScope lesen(TTransactionScope::ReadOnly);
+        TTransactionScope lesen(*noxGlobals, TTransactionScope::ReadOnly);
         QSqlQuery query = noxGlobals->Run(fBaseSelect + QStringLiteral(" WHERE EinsatzID = ?"), {id});
         if (query.next())
           fModel->Update(query);

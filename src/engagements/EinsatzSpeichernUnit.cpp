@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxBearbeitungsModus.h"
 #include "framework/forms/noxFormServices.h"
@@ -12,6 +13,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/ProlongationUnit.h"
 #include "shell/ShellFunctionsUnit.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/StornoUnit.h"
 #include "shell/TBNummerUnit.h"
 #include "shell/core/BuchungUnit.h"
@@ -507,7 +509,7 @@ void TEinsatzSpeichern::Druckjobs(TWerte& w, TNachCommit& nachher)
                    {w.Druckart, id});
   // the date-change notice and a re-issued confirmation may fail without undoing the edit
   const auto tolerated = [&](const std::function<void()>& schritt) {
-    TTransactionScope savepoint;
+    TTransactionScope savepoint(*noxGlobals);
     try {
       schritt();
       savepoint.Commit();
@@ -558,7 +560,7 @@ void TEinsatzSpeichern::SerienWerte(const TWerte& w, TNachCommit& nachher)
 void TEinsatzSpeichern::Schreiben(TWerte& w, TNachCommit& nachher)
 {
   const TEinsatzEingabe& e = fEingabe;
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   if (e.Modus == bmBearbeitung) {
     // no lost update: the row is written only while it still holds what the dialog showed
     LadeQuelle(e.ID, w.Quelle, true);

@@ -5,6 +5,7 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxTypes.h"
 
 #include "ui_KDMDatenForm.h"

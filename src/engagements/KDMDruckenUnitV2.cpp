@@ -3,6 +3,7 @@
 #include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
@@ -10,6 +11,7 @@
 #include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/SpielwocheUnit.h"
 
 #include "ui_KDMDruckenFormV2.h"
@@ -288,6 +290,6 @@ bool TKDMDruckenFormV2::ListeErstellen(int filmlagerID, const QString& filmlager
   }
   if (ok)
     ExecSQLCommand(QStringLiteral("UPDATE tmp_kdmexport SET update_timestamp = 1 ") + where);
-  protokoll.SaveToDB();
+  protokoll.SaveToDB(*noxGlobals);
   return ok;
 }

@@ -3,6 +3,7 @@
 #include "engagements/KDMStatusUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 
 #include <QtSql/QSqlQuery>
@@ -85,7 +86,7 @@ bool CreateKDMFromPreset(int einsatzID, const QDate& spielwoche, const TKDMVorga
     tbNr = buchung.value(0).toInt();
     tbJahr = buchung.value(1).toInt();
   }
-  TTransactionScope transaktion;
+  TTransactionScope transaktion(*noxGlobals);
   KDMBuchungSperren(tbNr, tbJahr);
   // the status as the keys stand now that no one else writes this booking's keys
   UpdateKDMStatus(spielwoche, einsatzID);

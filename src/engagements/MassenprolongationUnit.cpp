@@ -5,6 +5,7 @@
 #include "engagements/MassenprolongationDatenUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxActionButton.h"
 #include "framework/forms/noxFormServices.h"

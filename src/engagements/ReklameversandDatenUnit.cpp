@@ -6,6 +6,7 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
@@ -551,7 +552,7 @@ void TReklameversandDatenForm::StandardButtonClick()
   }
   RunStep([&] {
     // the film's defaults are replaced whole, apart from the dialog's own save
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     ExecSQLCommand(QStringLiteral("DELETE FROM FilmReklameDetail WHERE FilmID = ?"), {film});
     for (const TZeile& zeile : zeilen)
       if (zeile.Anzahl != 0)

@@ -6,6 +6,7 @@
 #include "engagements/ReklameversandFilterFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
@@ -243,7 +244,7 @@ void TReklameversandForm::LoeschenActionExecute()
     return;
   if (!RunStep([&] {
         // the lines go only together with their dispatch
-        TTransactionScope transaction;
+        TTransactionScope transaction(*noxGlobals);
         ExecSQLCommand(QStringLiteral("DELETE FROM ReklameversandDetail WHERE ReklameversandID = ?"), {id});
         ExecSQLCommand(QStringLiteral("DELETE FROM Reklameversand WHERE ReklameversandID = ?"), {id});
         transaction.Commit();

@@ -4,6 +4,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
@@ -194,7 +195,7 @@ void TVPFListeFilterForm::Exportieren()
 int VPFExportTabelleAnlegen(const QDateTime& timeStamp, const QString& where)
 {
   // one transaction: the table is replaced whole, and its catalog rows are flushed once
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS pg_temp.tmp_vpfexport"));
   // string_showcode: the names of every kind of show with the row's code; none for the plain
   // codes 0 and 1. The texts are sorted without regard to case by the database's collation for

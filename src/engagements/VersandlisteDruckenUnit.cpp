@@ -5,6 +5,7 @@
 #include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
@@ -447,7 +448,7 @@ bool TVersandlisteFilterDialogV4::ListeErstellen(int filmlagerID, const QString&
     // this depot's engagements stay unstamped; the next depot still runs
     protokoll.SetFehlergrund(ExceptionText(error));
     protokoll.RaiseFehlerlevel(noxFehlerlevelFehler);
-    protokoll.SaveToDB();
+    protokoll.SaveToDB(*noxGlobals);
     noxFormServices().ShowMessage(
         QStringLiteral("Der Versandlistendruck konnte nicht durchgeführt werden. Bitte schauen "
                        "Sie im Protokoll nach."));

@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "shell/core/LizenzSperreUnit.h"
 
@@ -118,7 +119,7 @@ QString AehnlicheFilmtitelMeldung(const QStringList& zeilen, int maxDistanz)
 
 void FilmLoeschen(int filmID)
 {
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   ExecSQLCommand(QStringLiteral("DELETE FROM BoxofficeStatistik WHERE FilmID = ?"), {filmID});
   ExecSQLCommand(QStringLiteral("DELETE FROM Film WHERE FilmID = ?"), {filmID});
   transaction.Commit();
@@ -145,7 +146,7 @@ void LizenzabrechnungRueckgaengig(int filmID, const TLetzteLizenzabrechnung& lau
   const QString einsaetze =
       QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE Lizenzdatum = CAST(? AS timestamp(3)) AND FilmID = ?");
   const QVariantList parameter = {lauf.Zeitstempel, filmID};
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   LockLizenzlaufFilm(*noxGlobals, filmID);
   ExecSQLCommand(QStringLiteral("UPDATE Fibu SET Lizenzstempel = NULL WHERE EinsatzID IN (%1)").arg(einsaetze),
                  parameter);

@@ -330,7 +330,7 @@ std::optional<std::vector<TFilmLeihmietsatzForm::TZeile>> TFilmLeihmietsatzForm:
 
 void TFilmLeihmietsatzForm::WriteRows(const std::vector<TZeile>& rows)
 {
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   // the film's row is the lock that lets two sessions save one scale only one after the other
   noxGlobals->Run(QStringLiteral("SELECT FilmID FROM Film WHERE FilmID = ? FOR UPDATE"), {FID});
   noxGlobals->Run(QStringLiteral("DELETE FROM FilmLeihmietsatz WHERE FilmID = ?"), {FID});

@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxTypes.h"
 
@@ -50,7 +51,7 @@ bool KontaktOhneFrageBearbeiten(int aKontaktID)
 
 void KontaktLoeschen(int aKontaktID)
 {
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   if (KontaktHauptkontaktAnzahl(aKontaktID) > 0)
     throw ENoxError(KontaktHauptkontaktMeldung);
   for (const char* sql : kRueckfall)

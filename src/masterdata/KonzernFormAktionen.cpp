@@ -103,7 +103,7 @@ void TKonzernForm::KlonenActionExecute()
     // all screens or none; the names travel as bound values
     RunStep(
         [&] {
-          TTransactionScope transaction;
+          TTransactionScope transaction(*noxGlobals);
           noxGlobals->Run(QStringLiteral("INSERT INTO Haus (Haus, TheaterID) SELECT Haus, ? FROM Haus "
                                          "WHERE TheaterID = ? ORDER BY HausID"),
                           {id, quelle});
@@ -141,7 +141,7 @@ void TKonzernForm::LoeschenActionExecute()
                                         QStringLiteral("Löschen")))
         betreiber = owning;
     }
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     if (level == kfdmTheater)
       noxGlobals->Run(QStringLiteral("DELETE FROM Haus WHERE TheaterID = ?"), {id});
     noxGlobals->Run(QStringLiteral("DELETE FROM %1 WHERE %1ID = ?").arg(QString::fromLatin1(kTable[level - 1])), {id});

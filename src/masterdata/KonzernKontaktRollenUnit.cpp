@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxTypes.h"
 #include "masterdata/KontaktUnit.h"
@@ -61,7 +62,7 @@ int* KontaktMerkModus(noxKonzernFormDisplayMode aEbene)
 
 void KonzernKontaktZuordnen(const TKonzernKontaktRolle& aRolle, int aKontaktID, int aDatensatzID)
 {
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   // The key share lock keeps another workstation from deleting the contact until this commit; a
   // contact deleted before is named here rather than by the server's key violation.
   if (!noxGlobals->Run(QStringLiteral("SELECT KontaktID FROM Kontakt WHERE KontaktID = ? FOR KEY SHARE"), {aKontaktID})

@@ -1,6 +1,7 @@
 #include "masterdata/NetzwechselFormUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxRunStep.h"
 #include "masterdata/DatenFormFactory.h"
 

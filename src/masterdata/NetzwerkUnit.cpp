@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxTypes.h"
 
@@ -86,7 +87,7 @@ int AdresseReferenzen(int adresseID)
 
 int SaveAdresse(TAdresseHalter halter, int id, const TNetzwerkAdresse& adresse)
 {
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   if (id <= 0) {
     const int neu = InsertAdresse(halter, adresse);
     transaction.Commit();

@@ -4,6 +4,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxMemo.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxFormServices.h"
 
 #include "ui_OrtDatenForm.h"

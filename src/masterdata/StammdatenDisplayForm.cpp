@@ -14,6 +14,7 @@
 #include "framework/controls/TnoxDBOptionLabel.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TListSearchFrame.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"

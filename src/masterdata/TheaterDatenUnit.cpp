@@ -8,6 +8,7 @@
 #include "framework/controls/TnoxSearchList.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
@@ -20,6 +21,7 @@
 #include "masterdata/KontaktBearbeitenFrameUnit.h"
 #include "masterdata/NetzwerkUnit.h"
 #include "shell/KontaktFunktionTempTableUnit.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/TBDruckUnit.h"
 
 #include "ui_TheaterDatenForm.h"
@@ -545,7 +547,7 @@ void TTheaterDatenForm::HausNeuMehrereButtonClick()
 
 void TTheaterDatenForm::HaeuserAnlegen(int theaterID, const QString& name, int anzahl)
 {
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   for (int nummer = 1; nummer <= anzahl; ++nummer)
     noxGlobals->Run(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, ?)"),
                     {theaterID, QString(name.trimmed() + QLatin1Char(' ') + QString::number(nummer))});

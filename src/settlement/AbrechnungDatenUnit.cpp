@@ -9,6 +9,7 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "framework/forms/noxFormPosition.h"
 #include "framework/forms/noxFormServices.h"
@@ -22,6 +23,7 @@
 #include "shell/PostItDruckpostenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ShellFunctionsUnit.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/RechnungsnummerUnit.h"
 
 #include "ui_AbrechnungDatenForm.h"

@@ -3,6 +3,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxRunStep.h"

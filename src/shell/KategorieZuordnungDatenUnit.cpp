@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
@@ -228,7 +229,7 @@ void TKategorieZuordnungDatenForm::EntfernenButtonClick()
   // the category and its assignments go together or not at all
   // shown once the transaction is rolled back, never while it holds the rows
   RunStep([&] {
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     ExecSQLCommand(QStringLiteral("DELETE FROM KategorieZuordnung WHERE KategorieID = ANY(?::integer[])"),
                    {KeyArray(ids)});
     ExecSQLCommand(QStringLiteral("DELETE FROM Kategorie WHERE KategorieID = ANY(?::integer[])"), {KeyArray(ids)});

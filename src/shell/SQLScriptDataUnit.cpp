@@ -53,7 +53,7 @@ void TSQLScriptData::ExecSQLBatchDirect(const QString& sql)
   fError = false;
   // All or nothing: a script that stops halfway would leave its first statements' work behind,
   // which no caller could tell apart or undo.
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   for (const QString& statement : SplitStatements(sql)) {
     try {
       noxGlobals->Run(statement);
@@ -68,7 +68,7 @@ void TSQLScriptData::ExecSQLBatchDirect(const QString& sql)
 void TSQLScriptData::NeuenBenutzerAnlegen(const QString& aName, const QString& aPasswort, const QString& aDatabase)
 {
   const QString verifier = ScramVerifier(aPasswort, aName);
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   RunFormatted(QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"), {aName, verifier});
   // What a database user was: the right to enter this database, which counts where the server
   // keeps strangers out of its databases.

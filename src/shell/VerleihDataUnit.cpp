@@ -2,12 +2,14 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/FilmmieteUnit.h"
 #include "shell/core/SpielwocheUnit.h"
 
@@ -188,7 +190,7 @@ int TVerleihData::CloneDataRow(const QString& tablename, const QString& IDFieldn
 {
   // One INSERT ... SELECT ... RETURNING: the copy is named while it is inserted and its key is this
   // statement's own. Inside a caller's transaction a failure undoes only the copy.
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   const int newID = ExecSQL(QStringLiteral("SELECT dbo.fnCloneRow(?::regclass, ?, ?, ?)"),
                             {tablename, IDFieldname, NameFieldname, ID});
   transaction.Commit();

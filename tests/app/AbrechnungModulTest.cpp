@@ -11,6 +11,7 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "platform/report/PdfProbe.h"
 #include "settlement/AbrechnungDatenUnit.h"

@@ -7,6 +7,7 @@
 #include "StartedProgramTest.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "settlement/BoxofficeFilterUnit.h"
 #include "settlement/BoxofficeFormUnit.h"

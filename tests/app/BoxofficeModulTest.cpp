@@ -15,6 +15,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "settlement/BoxofficeDatenFormUnit.h"
 #include "settlement/BoxofficeFilterUnit.h"

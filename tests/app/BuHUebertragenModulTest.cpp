@@ -4,6 +4,7 @@
 #include "StartedProgramTest.h"
 #include "engagements/EinsatzServices.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "support/ZahlungOhneJournal.h"
 
@@ -19,7 +20,7 @@ TEST_F(TBuHUebertragenModulTest, TransferBooksWhatTheJournalLacksOnce)
   // a payment whose journal line is taken out after the commit, as one from before the journal
   int zahlung = 0;
   {
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     zahlung = ExecSQL(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID) "
                                      "VALUES (2, current_date, 33.00, 1) RETURNING ZahlungID"));
     scope.Commit();

@@ -6,6 +6,7 @@
 #include "engagements/DispoBuchUnit.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/TFormServicesRecorder.h"
 
 #include <QtCore/QDir>

@@ -7,6 +7,7 @@
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/TrailerlisteDruckenUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"

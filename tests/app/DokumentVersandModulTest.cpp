@@ -6,6 +6,7 @@
 #include "documents/printjobs/DokumentVersandFormUnit.h"
 #include "engagements/EinsatzServices.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/ModalDriver.h"
 
 #include <QtWidgets/QTreeWidget>

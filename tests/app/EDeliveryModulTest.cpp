@@ -6,6 +6,7 @@
 
 #include "engagements/EDeliveryDatenUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "masterdata/FilmFormUnit.h"
 #include "support/ModalDriver.h"
 #include "support/WaitLimit.h"

@@ -7,6 +7,7 @@
 #include "StartedProgramTest.h"
 #include "engagements/EinsatzAktionenUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "settlement/ETransferImportFormUnit.h"
 #include "support/DemoBeispiel.h"

@@ -17,6 +17,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "settlement/AbrechnungDatenUnit.h"
 #include "settlement/ETransferFormUnit.h"

@@ -10,6 +10,7 @@
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzListeUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "masterdata/FilmFormUnit.h"
 #include "masterdata/KonzernFormUnit.h"

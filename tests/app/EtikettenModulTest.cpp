@@ -5,6 +5,7 @@
 
 #include "engagements/EtikettenFilterDialogUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "masterdata/KonzernFormUnit.h"
 #include "support/ModalDriver.h"
 

@@ -7,6 +7,7 @@
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "masterdata/FilmFormUnit.h"
 #include "support/ModalDriver.h"
 #include "support/WaitLimit.h"

@@ -11,6 +11,7 @@
 #include "engagements/EinsatzFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "masterdata/StammdatenServices.h"
 #include "payments/accounting/BelegartDatenUnit.h"

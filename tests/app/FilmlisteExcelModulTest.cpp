@@ -6,6 +6,7 @@
 #include "app/MirandolProgramUnit.h"
 #include "documents/printjobs/ModulReportFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "masterdata/FilmFormUnit.h"
 #include "support/ModalDriver.h"

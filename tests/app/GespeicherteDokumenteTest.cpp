@@ -5,6 +5,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "engagements/EinsatzSeitenUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "masterdata/KonzernFormUnit.h"
 #include "support/TFormServicesRecorder.h"

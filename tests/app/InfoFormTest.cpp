@@ -4,6 +4,7 @@
 #include "app/InfoForm.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "shell/VerleihDataUnit.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"

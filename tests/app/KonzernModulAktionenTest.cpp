@@ -14,6 +14,7 @@
 #include "framework/controls/TnoxSearchList.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "masterdata/BetreiberDatenUnit.h"
 #include "masterdata/BetreiberwechselUnit.h"

@@ -9,6 +9,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "payments/collection/LastschriftDruckenUnit.h"
 #include "payments/engine/LastschriftUnit.h"

@@ -8,6 +8,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxImplicitSession.h"
 #include "payments/collection/MahnungFilterDialogV3Unit.h"
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 #include "support/TFormServicesRecorder.h"

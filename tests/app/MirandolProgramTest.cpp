@@ -5,6 +5,7 @@
 #include "app/ProgramBlockUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/script/noxScripterClass.h"

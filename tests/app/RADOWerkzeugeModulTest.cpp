@@ -10,6 +10,7 @@
 #include "documents/reports/ReportDesignerForm.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
 #include "platform/report/ReportTemplate.h"

@@ -9,6 +9,7 @@
 #include "engagements/EinsatzFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "platform/report/PdfProbe.h"
 #include "settlement/RechnungFormUnit.h"

@@ -11,6 +11,7 @@
 #include "engagements/ReklameversandDisplayUnit.h"
 #include "engagements/ReklameversandFilterFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/FilterFormUnit.h"
 #include "framework/forms/noxAction.h"

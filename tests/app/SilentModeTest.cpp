@@ -10,6 +10,7 @@
 #include "app/SilentModeUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxExit.h"
 #include "framework/util/noxUtilFunctions.h"

@@ -9,6 +9,7 @@
 #include "engagements/EinsatzAktionenUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "support/ModalDriver.h"
 

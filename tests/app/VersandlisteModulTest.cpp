@@ -13,6 +13,7 @@
 #include "engagements/VersandlisteFilterFormUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"

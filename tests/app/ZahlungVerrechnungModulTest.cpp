@@ -12,6 +12,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "payments/collection/VerrechnungDatenUnit.h"
 #include "payments/collection/VerzugszinsFormUnit.h"

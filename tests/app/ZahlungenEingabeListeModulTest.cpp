@@ -5,6 +5,7 @@
 #include "StartedProgramTest.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "payments/receipts/ZahlungSummeUnit.h"
 #include "payments/receipts/ZahlungenEingabeListeUnit.h"
 #include "support/ModalDriver.h"

@@ -7,6 +7,7 @@
 #include "engagements/EinsatzServices.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxBetrag.h"
 #include "payments/receipts/VerzugszinsListeUnit.h"
 #include "payments/receipts/ZahlungseingangDatenUnit.h"

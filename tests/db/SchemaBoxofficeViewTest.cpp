@@ -4,6 +4,7 @@
 #include "SchemaFixture.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 
 namespace {
 

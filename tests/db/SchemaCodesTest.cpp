@@ -3,6 +3,7 @@
 // database has no code of these kinds that the program does not name. A code added or renumbered on
 // one side only fails here rather than in a statement that quietly matches nothing.
 
+#include "framework/db/noxImplicitSession.h"
 #include "support/TestDatabase.h"
 
 #include "framework/db/noxFunctions.h"

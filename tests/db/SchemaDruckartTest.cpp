@@ -2,6 +2,7 @@
 // program's kinds (noxDruckart), the partial index on invoice numbers that those tests must keep
 // usable, and the rules of single print-job columns that their types carry.
 
+#include "framework/db/noxImplicitSession.h"
 #include "support/TestDatabase.h"
 
 #include "SchemaRuleCases.h"

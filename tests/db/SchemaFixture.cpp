@@ -1,6 +1,7 @@
 #include "SchemaFixture.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxTypes.h"
 #include "support/ExpectThrow.h"
 

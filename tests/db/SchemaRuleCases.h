@@ -3,6 +3,7 @@
 // check violation (SQLSTATE 23514) or goes through, whichever the case says.
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/ExpectThrow.h"
 
 #include <QtCore/QString>

@@ -5,6 +5,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/outputs/XMLDataUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"

@@ -6,6 +6,7 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"

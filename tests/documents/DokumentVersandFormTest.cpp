@@ -6,6 +6,7 @@
 
 #include "documents/printjobs/DokumentVersandFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "support/ModalDriver.h"

@@ -9,6 +9,7 @@
 #include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"
@@ -134,7 +135,7 @@ TEST_F(TGRIMDataTest, AWriteHiddenInAFunctionFailsReadOnlyAndChangesNothing)
     TFormServicesRecorder recorder;
     std::optional<TTransactionScope> outer;
     if (callerTransaction)
-      outer.emplace();
+      outer.emplace(*noxGlobals);
     QString path;
     EXPECT_FALSE(Run(id, path)) << callerTransaction;
     EXPECT_TRUE(Module().LastErrorMessage().contains(QStringLiteral("dürfen nur lesen"))) << callerTransaction;

@@ -9,6 +9,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayForm.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/util/noxUtilFunctions.h"

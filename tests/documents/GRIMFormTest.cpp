@@ -12,6 +12,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
 #include "framework/markdown/TnoxMDText.h"

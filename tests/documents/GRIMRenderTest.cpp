@@ -5,6 +5,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxCodes.h"
 #include "framework/util/noxUtilFunctions.h"

@@ -6,6 +6,7 @@
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/outputs/XMLDataUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/ExpectThrow.h"
 #include "support/ModalDriver.h"

@@ -5,6 +5,7 @@
 #include "documents/designer/QueryBuilderFormUnit.h"
 #include "documents/designer/QueryDesignerEntry.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxTypes.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"

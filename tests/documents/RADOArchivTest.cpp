@@ -5,6 +5,7 @@
 #include "documents/designer/RADOArchiv.h"
 #include "documents/engine/GRIMQueryUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "platform/archive/cabfiles.h"
 #include "support/TestDatabase.h"
 

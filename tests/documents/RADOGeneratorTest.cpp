@@ -5,6 +5,7 @@
 
 #include "documents/designer/RADOGenerator.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/export/XLSXSettings.h"
 #include "support/TestDatabase.h"
 

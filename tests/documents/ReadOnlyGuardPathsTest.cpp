@@ -11,6 +11,7 @@
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/reports/ReportFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/export/XLSXAssistantForm.h"
 #include "framework/util/noxUtilFunctions.h"

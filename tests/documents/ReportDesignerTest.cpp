@@ -13,6 +13,7 @@
 #include "documents/reports/TBFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "platform/report/PdfProbe.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"

@@ -10,6 +10,7 @@
 #include "documents/printjobs/ModulReportFormUnit.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/FlexiFilterFormUnit.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterTreeItem.h"

@@ -13,6 +13,7 @@
 #include "documents/printjobs/TBDruckenFormUnit.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "shell/PDFViewerFormUnit.h"
 #include "shell/core/TBDruckUnit.h"

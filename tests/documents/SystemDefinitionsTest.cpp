@@ -10,6 +10,7 @@
 #include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/TestDatabase.h"
 #include "support/TestFiles.h"
 #include "support/TestPaths.h"

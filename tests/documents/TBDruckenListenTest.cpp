@@ -5,6 +5,7 @@
 
 #include "documents/printjobs/TBDruckenListen.h"
 #include "TBDruckenTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlQuery>

@@ -4,6 +4,7 @@
 // at a chosen time with a stored PDF.
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDateTime>

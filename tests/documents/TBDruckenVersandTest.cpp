@@ -5,6 +5,7 @@
 #include "TBDruckenTestSupport.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
 #include "documents/printjobs/TBEMailFormUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "shell/VerleihMailUnit.h"

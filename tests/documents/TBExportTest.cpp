@@ -8,6 +8,7 @@
 #include "documents/printjobs/TBDruckenFormUnit.h"
 #include "documents/printjobs/TBExportUnit.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/TFormServicesRecorder.h"

@@ -7,6 +7,7 @@
 #include "documents/reports/ReportDesignerForm.h"
 #include "documents/reports/TBFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxBetrag.h"
 #include "platform/report/PdfProbe.h"
 #include "support/ModalDriver.h"

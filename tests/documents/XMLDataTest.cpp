@@ -10,6 +10,7 @@
 #include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/VirtualTableProgressForm.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"

@@ -5,6 +5,7 @@
 #include "engagements/DispochefFormUnit.h"
 #include "engagements/EinsatzFilterungUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxFormServices.h"
 #include "support/HoldingSession.h"
 #include "support/Screenshots.h"

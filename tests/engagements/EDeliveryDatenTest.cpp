@@ -6,6 +6,7 @@
 #include "engagements/EDeliveryDatenUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"

@@ -5,6 +5,7 @@
 
 #include "engagements/EinsatzDatenUnitV2.h"
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/db/noxImplicitSession.h"
 
 #include "ui_EinsatzDatenFormV2.h"
 

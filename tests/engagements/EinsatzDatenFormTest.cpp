@@ -9,6 +9,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/script/noxDefinitionList.h"
 #include "shell/ScriptDatenUnit.h"
 

@@ -3,6 +3,7 @@
 
 #include "engagements/EinsatzDatenRegeln.h"
 #include "framework/forms/noxDatenBasisForm.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/SpielwocheUnit.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,9 @@
 
 #include "EinsatzDatenTestSupport.h"
 
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/TBNummerUnit.h"
 #include "shell/core/RechnungsnummerUnit.h"
 #include "support/ModalDriver.h"

@@ -7,6 +7,7 @@
 #include "engagements/EinsatzSpeichernUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxDatenBasisForm.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"

@@ -9,6 +9,7 @@
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/ExpectThrow.h"

@@ -2,6 +2,7 @@
 
 #include "EinsatzRecordTestSupport.h"
 #include "engagements/EinsatzFilterungUnit.h"
+#include "framework/db/noxImplicitSession.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // written, also when their time stamps share a millisecond or the server's clock stepped back.
 
 #include "EinsatzRecordTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 
 #include "engagements/EinsatzSeitenUnit.h"
 

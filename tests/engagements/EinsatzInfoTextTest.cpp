@@ -4,6 +4,7 @@
 #include "EinsatzRecordTestSupport.h"
 
 #include "engagements/EinsatzSeitenUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/TFormServicesRecorder.h"
 
 #include <QtWidgets/QLabel>

@@ -1,4 +1,5 @@
 #include "EinsatzRecordTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/Screenshots.h"
 
 #include "engagements/EinsatzSeitenRegeln.h"

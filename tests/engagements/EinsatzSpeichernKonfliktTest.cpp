@@ -9,6 +9,7 @@
 #include "engagements/DispochefFormUnit.h"
 #include "engagements/EinsatzDatenUnitV2.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/HoldingSession.h"
 
 #include "ui_DispochefForm.h"

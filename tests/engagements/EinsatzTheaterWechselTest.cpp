@@ -7,6 +7,7 @@
 #include "engagements/EinsatzTheaterWechselUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"

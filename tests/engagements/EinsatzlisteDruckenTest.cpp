@@ -6,6 +6,7 @@
 #include "engagements/EinsatzlisteDruckenUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "masterdata/VerleihFilmFrame.h"
 #include "support/Screenshots.h"

@@ -6,6 +6,7 @@
 #include "engagements/FassungenDialogUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/Screenshots.h"
 
 #include <QtWidgets/QTableWidget>

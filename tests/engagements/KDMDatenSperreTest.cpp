@@ -5,6 +5,7 @@
 
 #include "engagements/KDMDatenUnit.h"
 #include "engagements/KDMErzeugenUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/HoldingSession.h"
 #include "support/TFormServicesRecorder.h"
 

@@ -3,8 +3,10 @@
 #include "KDMTestSupport.h"
 
 #include "engagements/KDMDruckenUnitV2.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/SpielwocheUnit.h"
 #include "support/TFormServicesRecorder.h"
 

@@ -9,6 +9,7 @@
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/VirtualTableProgressForm.h"
 #include "framework/forms/noxAction.h"
 #include "shell/TBNrSelectionFrameUnit.h"

@@ -3,6 +3,7 @@
 #include "KDMTestSupport.h"
 
 #include "engagements/KDMErzeugenUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/HoldingSession.h"
 
 TEST_F(TKDMTest, CoverageMatrixGivesGreenYellowRed)

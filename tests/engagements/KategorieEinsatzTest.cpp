@@ -3,6 +3,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxKunden.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"

@@ -9,6 +9,7 @@
 #include "engagements/VPFListeFilterDialog.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"

@@ -7,6 +7,7 @@
 #include "engagements/MassenprolongationUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "shell/ProlongationUnit.h"
 #include "support/HoldingSession.h"

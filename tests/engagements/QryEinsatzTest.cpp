@@ -3,6 +3,7 @@
 // play week as the indexed stored key.
 
 #include "EinsatzRecordTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "shell/TBNumberUnit.h"
 
 #include <QtCore/QSet>

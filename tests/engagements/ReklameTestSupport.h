@@ -5,6 +5,7 @@
 
 #include "EinsatzRecordTestSupport.h"
 #include "engagements/ReklameversandDatenUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "support/TFormServicesRecorder.h"
 

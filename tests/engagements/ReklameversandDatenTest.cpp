@@ -8,6 +8,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxMemo.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/Screenshots.h"
 
 #include "ui_ReklameartDatenForm.h"

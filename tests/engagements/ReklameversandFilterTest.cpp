@@ -5,6 +5,7 @@
 
 #include "engagements/ReklameversandDisplayUnit.h"
 #include "engagements/ReklameversandFilterFormUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"

@@ -9,6 +9,7 @@
 #include "engagements/ReklameversandDisplayUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxMemo.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
 #include "shell/TBNrSelectionFrameUnit.h"

@@ -5,6 +5,8 @@
 #include "EinsatzRecordTestSupport.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/db/noxImplicitSession.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/SpielwocheUnit.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"

@@ -4,6 +4,7 @@
 #include "EinsatzRecordTestSupport.h"
 #include "engagements/EtikettenFilterDialogUnit.h"
 #include "engagements/TrailerlisteDruckenUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"

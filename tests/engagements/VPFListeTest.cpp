@@ -8,6 +8,7 @@
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "engagements/VPFListeFilterDialog.h"
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/TFormServicesRecorder.h"
 
 #include "framework/util/noxUtilFunctions.h"

@@ -8,6 +8,7 @@
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "engagements/VersandlisteDruckenUnit.h"
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/TFormServicesRecorder.h"
 
 #include "ui_VersandlisteFilterDialogV4.h"

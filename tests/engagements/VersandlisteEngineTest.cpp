@@ -11,6 +11,7 @@
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "engagements/VersandlisteDruckenUnit.h"
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "shell/StornoUnit.h"

@@ -4,6 +4,7 @@
 #include "VersandlisteTestSupport.h"
 
 #include "engagements/VersandlisteFilterFormUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterTreeItem.h"
 

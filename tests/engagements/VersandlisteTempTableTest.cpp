@@ -3,6 +3,7 @@
 // and the return list without the prolonged engagements.
 
 #include "VersandlisteTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 
 #include <QtSql/QSqlRecord>
 

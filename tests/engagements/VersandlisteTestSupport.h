@@ -7,6 +7,7 @@
 #include "EinsatzRecordTestSupport.h"
 
 #include "documents/engine/TempTableDataUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"
 

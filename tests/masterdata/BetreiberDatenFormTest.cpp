@@ -4,6 +4,7 @@
 // failing write, a change of chain meanwhile, the chain list's editor and a picture.
 
 #include "NetzwerkEditorTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/Screenshots.h"
 
 #include "framework/controls/TnoxComboBox.h"

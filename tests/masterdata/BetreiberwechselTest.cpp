@@ -11,6 +11,7 @@
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/controls/TnoxSearchList.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/HoldingSession.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"

@@ -5,6 +5,7 @@
 #include "ReferenzEditorTestSupport.h"
 
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "masterdata/BearbeiterDatenUnit.h"
 #include "masterdata/KontaktDatenUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"

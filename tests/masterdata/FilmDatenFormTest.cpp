@@ -5,6 +5,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "masterdata/DatenFormFactory.h"
 #include "masterdata/FilmDatenUnit.h"
 #include "masterdata/FilmDialoge.h"

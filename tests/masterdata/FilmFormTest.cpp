@@ -6,6 +6,7 @@
 #include "OrtTestSupport.h"
 #include "ReferenzEditorTestSupport.h"
 #include "framework/controls/TnoxDBLabel.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/display/noxDisplayServices.h"
 #include "framework/forms/noxAction.h"

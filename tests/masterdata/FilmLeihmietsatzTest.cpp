@@ -3,6 +3,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "masterdata/FilmLeihmietsatzUnit.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"

@@ -3,6 +3,7 @@
 // it, the second cancel button, and a picture.
 
 #include "NetzwerkEditorTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/Screenshots.h"
 
 #include "framework/controls/TnoxComboBox.h"

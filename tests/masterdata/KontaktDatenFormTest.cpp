@@ -4,6 +4,7 @@
 
 #include "KontaktTestSupport.h"
 #include "ReferenzEditorTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/Screenshots.h"
 
 #include "masterdata/KontaktDatenUnit.h"

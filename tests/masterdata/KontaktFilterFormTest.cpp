@@ -3,6 +3,7 @@
 // matches nothing, and a typed mail address with an apostrophe reaches the condition quoted.
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"

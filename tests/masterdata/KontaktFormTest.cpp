@@ -6,6 +6,7 @@
 
 #include "KontaktTestSupport.h"
 #include "ReferenzEditorTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/Screenshots.h"
 
 #include "framework/cache/VirtualTableDataModule.h"

@@ -4,6 +4,7 @@
 
 #include "KontaktTestSupport.h"
 #include "ReferenzEditorTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/Screenshots.h"
 
 #include "framework/cache/VirtualTableDataModule.h"
@@ -97,7 +98,7 @@ TEST_F(TKontaktFramesTest, BlockWritesInTheEditorsTransaction)
   TKontaktBearbeitenFrame block;
   block.KontaktEdit()->setText(QStringLiteral("Büro: Roxy"));
   {
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     block.DoInsert();
     EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Kontakt FROM Kontakt WHERE KontaktID = ?"), {block.KontaktID}),
               QStringLiteral("Büro: Roxy"));

@@ -5,6 +5,7 @@
 #include "KontaktTestSupport.h"
 
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxTypes.h"
 #include "masterdata/KontaktUnit.h"
 #include "shell/DatabaseErrorUnit.h"

@@ -3,6 +3,7 @@
 // everything back, another workstation's edit meanwhile, and the related records' editors.
 
 #include "NetzwerkEditorTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/Screenshots.h"
 
 #include "framework/controls/TnoxComboBox.h"

@@ -5,6 +5,7 @@
 // contact meanwhile.
 
 #include "ReferenzEditorTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/Screenshots.h"
 
 #include "framework/cache/VirtualTableDataModule.h"

@@ -12,6 +12,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxSearchList.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"

@@ -4,6 +4,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/FilmVPFDatenUnit.h"
 #include "masterdata/LizenzDatenUnit.h"

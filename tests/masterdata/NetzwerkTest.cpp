@@ -7,6 +7,7 @@
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
@@ -293,7 +294,7 @@ TEST_F(TAdresseTest, TheRuleWritesInTheCallersTransaction)
           {betreiber, geteilt});
   const int zeilen = ExecSQL(QStringLiteral("SELECT count(*) FROM Adresse"));
   {
-    TTransactionScope save;
+    TTransactionScope save(*noxGlobals);
     EXPECT_NE(SaveAdresse(TAdresseHalter::Betreiber, betreiber, Eingabe()), geteilt);
     // leaving the block without Commit: the save failed
   }
@@ -315,12 +316,12 @@ TEST_F(TAdresseTest, TwoWorkstationsSavingBothHoldersLeaveNoOrphanRow)
   std::unique_ptr<TnoxGlobals> zweite = NewSession();
   // The first workstation's save is open and holds the row; the second one's lock request has to wait.
   const int neu = [&] {
-    TTransactionScope save;
+    TTransactionScope save(*noxGlobals);
     const int key = SaveAdresse(TAdresseHalter::Betreiber, betreiber, Eingabe());
     {
       TUseSession andere(*zweite);
       noxGlobals->Run(QStringLiteral("SET lock_timeout = '200ms'"));
-      TTransactionScope wartet;
+      TTransactionScope wartet(*noxGlobals);
       EXPECT_THROW(SaveAdresse(TAdresseHalter::Theater, theater, Eingabe()), ENoxError);
     }
     save.Commit();

@@ -3,6 +3,7 @@
 
 #include "OrtTestSupport.h"
 #include "ReferenzEditorTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "masterdata/OrtDatenUnit.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"

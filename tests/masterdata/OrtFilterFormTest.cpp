@@ -3,6 +3,7 @@
 // over the demo towns, as the town browser runs it.
 
 #include "OrtTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"

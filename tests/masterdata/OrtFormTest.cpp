@@ -5,6 +5,7 @@
 #include "OrtTestSupport.h"
 #include "ReferenzEditorTestSupport.h"
 #include "framework/controls/TnoxControlLook.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/display/noxDisplayServices.h"
 #include "framework/filter/FormFilterManagerUnit.h"

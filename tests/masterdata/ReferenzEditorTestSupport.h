@@ -6,6 +6,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxDatenBasisForm.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 
 #include "ReferenzEditorTestSupport.h"
 
+#include "framework/db/noxImplicitSession.h"
 #include "masterdata/BearbeiterDatenUnit.h"
 #include "masterdata/BezirkDatenUnit.h"
 #include "masterdata/FilmlagerDatenUnit.h"

@@ -5,6 +5,7 @@
 #include "masterdata/StammdatenDisplayForm.h"
 #include "ReferenzEditorTestSupport.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "masterdata/StammdatenServices.h"
 #include "support/ModalDriver.h"

@@ -4,6 +4,7 @@
 // adapted booking confirmations after a change of recipient, and pictures of it.
 
 #include "TheaterTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/Screenshots.h"
 
 #include "framework/controls/TnoxCheckBox.h"

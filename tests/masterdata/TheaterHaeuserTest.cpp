@@ -4,6 +4,7 @@
 
 #include "TheaterTestSupport.h"
 
+#include "framework/db/noxImplicitSession.h"
 #include "masterdata/HausDatenUnit.h"
 #include "masterdata/HausNeuMultiUnit.h"
 #include "support/ModalDriver.h"

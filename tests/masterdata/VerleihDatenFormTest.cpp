@@ -5,6 +5,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/VerleihDatenUnit.h"
 #include "shell/VerleihMailUnit.h"

@@ -5,6 +5,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
 #include "support/SessionCaches.h"

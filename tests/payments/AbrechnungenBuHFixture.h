@@ -12,11 +12,13 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxReportServices.h"
 #include "payments/collection/VerrechnungDatenUnit.h"
 #include "payments/engine/OPUnit.h"
 #include "payments/engine/ZahlungseingangBuchungUnit.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/BuchungUnit.h"
 #include "support/GeldWelt.h"
 #include "support/SessionCaches.h"
@@ -79,7 +81,7 @@ protected:
   // commit.
   static void Abrechnen(int einsatzID, const QDate& belegdatum, const char* filmmiete, const char* nebenkosten = "0")
   {
-    TTransactionScope transaktion;
+    TTransactionScope transaktion(*noxGlobals);
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LMSatz = 0.01, LMGarantie = CAST(? AS numeric), Fracht = "
                                   "CAST(? AS numeric), LMMwStID = 5, Belegdatum = ? WHERE EinsatzID = ?"),
                    {QString::fromLatin1(filmmiete), QString::fromLatin1(nebenkosten), belegdatum, einsatzID});

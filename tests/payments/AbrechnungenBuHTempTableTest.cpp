@@ -6,6 +6,7 @@
 // the accounting export show the invoice and remainder the engagement itself computes.
 
 #include "payments/engine/AbrechnungenBuHTempTable.h"
+#include "framework/db/noxImplicitSession.h"
 #include "masterdata/VerleihFilmFrame.h"
 #include "payments/accounting/FibuExportBuHFormUnit.h"
 #include "payments/accounting/OffenePostenBuHFormUnit.h"

@@ -1,6 +1,7 @@
 // The operator's account page of the network browser: its balance is the exact sum of the items the
 // settlement left open, to the cent, also where large amounts stand beside small ones.
 
+#include "framework/db/noxImplicitSession.h"
 #include "masterdata/KonzernFormUnit.h"
 #include "support/GeldWelt.h"
 

@@ -13,6 +13,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "payments/engine/FibuExportBuHTempTable.h"
 #include "support/GeldWelt.h"
 #include "support/ModalDriver.h"

@@ -4,6 +4,7 @@
 #include "payments/accounting/FibuFilterFormUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "framework/util/noxTypes.h"

@@ -3,6 +3,7 @@
 // keep closed periods closed.
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "shell/EinsatzTestData.h"
 #include "support/ExpectThrow.h"
@@ -92,7 +93,7 @@ TEST_F(TFibuJournalTest, APaymentIsJournalledAtCommitOnceAndARolledBackOneNever)
 {
   int zahlung = 0;
   {
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     zahlung = Zahlung(QStringLiteral("250.00"));
     EXPECT_TRUE(Zeilen(4).empty()) << "only committed states are journalled";
     scope.Commit();
@@ -111,7 +112,7 @@ TEST_F(TFibuJournalTest, APaymentIsJournalledAtCommitOnceAndARolledBackOneNever)
   EXPECT_EQ(Zeilen(4).size(), 1u);
 
   {
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     Zahlung(QStringLiteral("99.00"));
     ExecSQLCommand(QStringLiteral("UPDATE Zahlung SET BruttoBetrag = 1 WHERE ZahlungID = ?"), {zahlung});
     scope.Rollback();

@@ -8,6 +8,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/reports/MahnungFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxCodes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -19,6 +20,7 @@
 #include "payments/engine/MahnungLaufUnit.h"
 #include "payments/engine/ZahlungseingangStornoUnit.h"
 #include "settlement/engine/MirandolClassesUnit.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/RechnungsnummerUnit.h"
 #include "support/GeldWelt.h"
 #include "support/TFormServicesRecorder.h"
@@ -188,7 +190,7 @@ TEST_F(TGeldAlsBenutzer, EveryMoneyRoutineRunsForAnOrdinaryUser)
            ASSERT_TRUE(umsatz.next());
            zeile = UmsatzZeile(umsatz.record());
          }
-         TTransactionScope transaktion;
+         TTransactionScope transaktion(*noxGlobals);
          eingang = ZEAusUmsatz(Session(), zeile);
          transaktion.Commit();
          ASSERT_GT(eingang, 0);

@@ -9,6 +9,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/reports/MahnungFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxCodes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -150,7 +151,7 @@ TEST_F(TGeldweg, EveryStepKeepsTheMoneyAgreeingEverywhere)
   }
   ASSERT_EQ(liste.size(), 3u);
   for (const TUmsatzZeile& zeile : liste) {
-    TTransactionScope transaktion;
+    TTransactionScope transaktion(*noxGlobals);
     const int id = ZEAusUmsatz(Session(), zeile);
     transaktion.Commit();
     ASSERT_GT(id, 0);

@@ -8,6 +8,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/printjobs/ModulReportFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -250,7 +251,7 @@ TEST_F(TJournallisteDruck, EachKindIsNamedAndSummedWithTheSignOfWhatItDoesToTheC
   {
     // the receipt pays all but 14,04 and writes that rest off, as "Ausbuchen" in the receipt window
     const int bank = ExecSQLInt(QStringLiteral("SELECT min(VerleihbankID) FROM Verleihbank WHERE VerleihbankID > 0"));
-    TTransactionScope transaktion;
+    TTransactionScope transaktion(*noxGlobals);
     TZahlungseingangBuchung buchung;
     buchung.ZahlungseingangID = ExecSQLInt(
         QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, Betrag, "

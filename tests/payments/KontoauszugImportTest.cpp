@@ -6,6 +6,7 @@
 #include "payments/statements/KontoauszugServices.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/joblog/ProtokollMessageDialog.h"
 #include "framework/util/TFilterStream.h"

@@ -9,6 +9,7 @@
 #include "documents/reports/MahnungFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxCodes.h"
@@ -17,6 +18,7 @@
 #include "payments/engine/MahnungLaufUnit.h"
 #include "payments/engine/OPUnit.h"
 #include "payments/engine/ZahlungseingangBuchungUnit.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/BuchungUnit.h"
 #include "support/GeldWelt.h"
 #include "support/TestDatabase.h"
@@ -90,7 +92,7 @@ protected:
   // follow at the commit.
   static void Abrechnen(int einsatzID, const QDate& belegdatum)
   {
-    TTransactionScope transaktion;
+    TTransactionScope transaktion(*noxGlobals);
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Belegdatum = ? WHERE EinsatzID = ?"), {belegdatum, einsatzID});
     TBuchungWerte buchung;
     buchung.EinsatzID = einsatzID;

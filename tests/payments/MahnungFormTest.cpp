@@ -10,6 +10,7 @@
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxBetrag.h"
 #include "payments/collection/MahnungFilterDialogV3Unit.h"
 #include "platform/report/PdfProbe.h"

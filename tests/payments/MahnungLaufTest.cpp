@@ -5,6 +5,7 @@
 // changed meanwhile.
 
 #include "documents/engine/TempTableDataUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 
 #include "platform/report/PdfProbe.h"
@@ -501,7 +502,7 @@ TEST_F(TMahnungLaufTest, TwoWorkstationsLeaveOneUnprintedJobPerOperator)
                                         "VALUES (?, ?, 10, ?, ?)");
   const QVariant ungedruckt(QMetaType::fromType<QDateTime>());
   {
-    TTransactionScope t;
+    TTransactionScope t(*noxGlobals);
     EXPECT_THROW(ExecSQLCommand(insert, {a, a, 0, ungedruckt}), std::exception);
   }
   ExecSQLCommand(insert, {a, a, 2, ungedruckt});

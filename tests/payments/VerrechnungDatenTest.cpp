@@ -8,6 +8,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "shell/EinsatzTestData.h"
 #include "support/HoldingSession.h"

@@ -3,6 +3,7 @@
 
 #include "payments/receipts/ZEBetreiberUebernehmenUnit.h"
 
+#include "framework/db/noxImplicitSession.h"
 #include "shell/EinsatzTestData.h"
 
 #include <gtest/gtest.h>

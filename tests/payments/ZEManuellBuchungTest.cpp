@@ -8,6 +8,7 @@
 #include "payments/receipts/ZahlungZuweisenUnit.h"
 
 #include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/GeldWelt.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"

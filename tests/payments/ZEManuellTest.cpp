@@ -7,6 +7,7 @@
 #include "ZahlungseingangOPListeFixture.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "payments/receipts/ZahlungZuweisenUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"

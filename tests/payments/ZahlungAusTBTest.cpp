@@ -10,6 +10,7 @@
 #include "framework/controls/TnoxMemo.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxAction.h"
 #include "payments/module/ZEAssistentUnit.h"
 #include "payments/module/ZahlungseingangDisplayUnit.h"

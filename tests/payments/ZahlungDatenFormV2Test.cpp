@@ -6,6 +6,7 @@
 #include "payments/receipts/ZahlungenEingabeListeUnit.h"
 
 #include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "shell/EinsatzTestData.h"
@@ -37,7 +38,7 @@ protected:
                                {BetreiberID});
     // a payment the journal does not hold yet: its journal line is taken out after the commit
     OhneGeldPruefung("eine Zahlung absichtlich ohne Journalzeile");
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     ZahlungID = Insert(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, ZahlungseingangID) "
                                       "VALUES (?, '2025-03-20', 200, ?) RETURNING ZahlungID"),
                        {EinsatzID, ZahlungseingangID});

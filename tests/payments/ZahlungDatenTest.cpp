@@ -9,9 +9,11 @@
 
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "framework/util/noxTypes.h"
 #include "shell/EinsatzTestData.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/BuchungUnit.h"
 #include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"

@@ -5,6 +5,7 @@
 #include "payments/receipts/ZahlungenEingabeListeUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "payments/receipts/ZahlungSummeUnit.h"
 #include "support/ModalDriver.h"

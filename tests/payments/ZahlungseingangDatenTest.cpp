@@ -10,6 +10,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxMemo.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "payments/engine/KontoauszugZEUnit.h"
 #include "payments/receipts/VerzugszinsListeUnit.h"

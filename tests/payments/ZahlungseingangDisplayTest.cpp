@@ -18,6 +18,7 @@
 #include "documents/printjobs/ModulReportFormUnit.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"

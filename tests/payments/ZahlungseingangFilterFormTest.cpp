@@ -7,6 +7,7 @@
 #include "payments/module/ZahlungseingangFilterFormUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/TFilterAuswahl.h"
@@ -76,7 +77,7 @@ protected:
   // made (a later commit journals the engagement again), so that its own lines are the only ones.
   int Zahlung(int zeID, const QString& betrag)
   {
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     const int id =
         ExecSQL(QStringLiteral("INSERT INTO Zahlung (EinsatzID, ZahlungseingangID, BruttoBetrag, Belegdatum) "
                                "VALUES (1, ?, ?, current_date) RETURNING ZahlungID"),

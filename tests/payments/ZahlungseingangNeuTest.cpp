@@ -16,6 +16,7 @@
 #include "framework/controls/TnoxMemo.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "framework/forms/noxAction.h"

@@ -3,6 +3,7 @@
 // film rent, optionally charged interest and payments, and receipts that paid on them. Interest
 // on arrears is off (rate 0) unless a test sets it.
 
+#include "framework/db/noxImplicitSession.h"
 #include "payments/receipts/ZahlungseingangOPListeUnit.h"
 #include "shell/EinsatzTestData.h"
 

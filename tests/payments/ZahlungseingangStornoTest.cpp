@@ -9,6 +9,7 @@
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/FormFilterManagerUnit.h"
@@ -152,7 +153,7 @@ protected:
       buchung.AktuellList.push_back(op.get());
       posten.push_back(std::move(op));
     }
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     ASSERT_TRUE(buchung.Buchen(Session()).Druckfehler.isEmpty());
     transaction.Commit();
   }

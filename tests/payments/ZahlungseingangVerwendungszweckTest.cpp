@@ -6,6 +6,7 @@
 #include "ZahlungseingangOPListeFixture.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxMemo.h"
+#include "framework/db/noxImplicitSession.h"
 
 #include <gtest/gtest.h>
 

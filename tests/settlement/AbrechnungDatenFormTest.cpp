@@ -7,6 +7,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "settlement/engine/AbrechnungSpeichernUnit.h"
@@ -136,7 +137,7 @@ TEST_F(TAbrechnungDatenFormTest, TheJournalLabelSaysWhetherTheFilmRentIsBookedOr
     w.ReStatusBeimOeffnen = ExecSQLInt(QStringLiteral("SELECT ReStatus FROM Einsatz WHERE EinsatzID = ?"), {id});
     w.ReTBDruckIDBeimOeffnen =
         ExecSQLInt(QStringLiteral("SELECT COALESCE(ReTBDruckID, 0) FROM Einsatz WHERE EinsatzID = ?"), {id});
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     AbrechnungSpeichern(*noxGlobals, w);
     transaction.Commit();
     // printed, as the print run leaves it

@@ -4,6 +4,7 @@
 #include "AbrechnungDatenTestSupport.h"
 
 #include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxImplicitSession.h"
 
 namespace {
 

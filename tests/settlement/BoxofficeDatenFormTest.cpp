@@ -4,6 +4,7 @@
 #include "BoxofficeTestSupport.h"
 
 #include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "settlement/BoxofficeDatenFormUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"

@@ -4,6 +4,7 @@
 #include "BoxofficeTestSupport.h"
 
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxKunden.h"
 #include "settlement/BoxofficeFilterUnit.h"
 #include "support/Screenshots.h"

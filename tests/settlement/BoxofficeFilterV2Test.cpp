@@ -4,6 +4,7 @@
 // that carry them.
 
 #include "engagements/EinsatzRecordTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"

@@ -5,6 +5,7 @@
 #include "engine/BoxofficeImportTestSupport.h"
 
 #include "app/ModalSequence.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/TFilterStream.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "settlement/BoxofficeImportFormUnit.h"

@@ -2,6 +2,7 @@
 // form's script see each statement, and after an early stop offers another file.
 
 #include "engine/ETransferImportTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "settlement/ETransferImportFormUnit.h"
 #include "support/FileDialogInput.h"

@@ -3,6 +3,7 @@
 #include "engine/ETransferZuweisungTestSupport.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxBetrag.h"
 #include "settlement/ETransferZuweisenDatenUnit.h"
 #include "settlement/ETransferZuweisenDialoge.h"

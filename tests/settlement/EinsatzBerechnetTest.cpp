@@ -4,6 +4,7 @@
 
 #include "engagements/EinsatzRecordTestSupport.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/HoldingSession.h"
 
 #include <gtest/gtest.h>

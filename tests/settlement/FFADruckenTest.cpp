@@ -5,6 +5,7 @@
 
 #include "engagements/EinsatzRecordTestSupport.h"
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "masterdata/VerleihFilmFrame.h"
 #include "settlement/FFADruckenUnit.h"

@@ -5,6 +5,7 @@
 
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/script/noxScriptServices.h"
 #include "framework/util/noxKunden.h"

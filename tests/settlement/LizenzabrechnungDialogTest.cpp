@@ -6,6 +6,7 @@
 
 #include "engine/LizenzabrechnungTestSupport.h"
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "framework/forms/noxAction.h"

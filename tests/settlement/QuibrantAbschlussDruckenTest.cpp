@@ -6,6 +6,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "settlement/QuibrantAbschlussDruckenUnit.h"
 #include "support/Screenshots.h"

@@ -8,6 +8,7 @@
 
 #include "documents/printjobs/DruckjobPipelineUnit.h"
 #include "documents/reports/TBFormUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "shell/core/TBDruckUnit.h"

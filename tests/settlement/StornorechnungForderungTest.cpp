@@ -4,6 +4,7 @@
 // a later invoice or the deletion of the unprinted credit note revives it, and a credit note needs
 // an invoice to cancel. And the journal books the invoice's own VAT.
 
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "payments/engine/LastschriftUnit.h"
 #include "payments/engine/MahnungLaufUnit.h"
@@ -69,7 +70,7 @@ protected:
   // As the dialog's base runs the save: in a transaction of its own.
   static QString Speichern(const TAbrechnungSpeicherWerte& w)
   {
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     const TAbrechnungSpeicherErgebnis ergebnis = AbrechnungSpeichern(*noxGlobals, w);
     transaction.Commit();
     return ergebnis.Hinweis;
@@ -114,7 +115,7 @@ protected:
     buchung.Belegdatum = QDate(2031, 3, 25);
     buchung.MerkBelegdatum = buchung.Belegdatum;
     buchung.AktuellList = {&op};
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     buchung.Buchen(*noxGlobals);
     transaction.Commit();
   }
@@ -198,7 +199,7 @@ TEST_F(TStornorechnungForderungTest, ACreditNoteEndsTheClaimEverywhereAndANewInv
 
   QString hinweis;
   {
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     hinweis = AbrechnungSpeichern(*noxGlobals, Werte(TRechnungAktion::Stornorechnung, 50)).Hinweis;
     // the claim ends in the transaction that queues the credit note; the settlement's figures stay,
     // since the credit note prints what it takes back
@@ -397,7 +398,7 @@ TEST_F(TStornorechnungForderungTest, TheJournalBooksTheInvoicesVAT)
     w.LMMwStID = f.MwStID;
     {
       // a bulk load switches the journal's triggers off and journals afterwards
-      TTransactionScope transaction;
+      TTransactionScope transaction(*noxGlobals);
       if (erstbuchung)
         JournalTrigger("DISABLE");
       AbrechnungSpeichern(*noxGlobals, w);

@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "platform/script/TScriptEngine.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabase.h"

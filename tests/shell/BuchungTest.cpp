@@ -2,6 +2,8 @@
 // overwrite the newest booking, the snapshot is taken once, the JSON is stored as UTF-8.
 
 #include "EinsatzTestData.h"
+#include "framework/db/noxImplicitSession.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/BuchungUnit.h"
 
 #include <QtSql/QSqlQuery>

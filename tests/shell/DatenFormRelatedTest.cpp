@@ -1,6 +1,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "shell/KategorieDatenUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"

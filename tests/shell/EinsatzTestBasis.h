@@ -7,6 +7,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDate>

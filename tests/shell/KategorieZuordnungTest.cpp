@@ -1,6 +1,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayBasisForm.h"
 #include "framework/forms/noxAction.h"
 #include "shell/FormServicesUnit.h"

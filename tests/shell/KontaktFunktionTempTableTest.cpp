@@ -4,6 +4,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxTypes.h"
 #include "shell/KontaktFunktionTempTableUnit.h"
 #include "support/ExpectThrow.h"

@@ -8,6 +8,7 @@
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/PostItDruckpostenUnit.h"

@@ -3,6 +3,7 @@
 // a week cannot be created.
 
 #include "EinsatzTestData.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "shell/ProlongationUnit.h"
 
@@ -212,7 +213,7 @@ TEST_F(TProlongEinsatzTest, FailureInsideTheCallersTransactionIsOnlyLogged)
 {
   TEinsatzWoche w;
   const int quelle = NewEinsatz(w);
-  TTransactionScope caller;
+  TTransactionScope caller(*noxGlobals);
   // no dialog may wait while the caller's locks are held
   EXPECT_EQ(ProlongEinsatz(Next(quelle, w, Satz("1.2"))), 0);
   EXPECT_TRUE(Services.Errors.isEmpty());

@@ -4,6 +4,7 @@
 #include "shell/ProtokollForm.h"
 #include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "framework/forms/noxAction.h"
@@ -54,7 +55,7 @@ protected:
     log.Add(QStringLiteral("Zeile 2"));
     log.SetMeldung(QStringLiteral("Fertig"));
     log.RaiseFehlerlevel(level);
-    log.SaveToDB();
+    log.SaveToDB(*noxGlobals);
     Session().Run(QStringLiteral("UPDATE Protokoll SET Zeitstempel = ") + zeit
                       + QStringLiteral(" WHERE ProtokollID = ?"),
                   {log.ProtokollID()});

@@ -3,6 +3,8 @@
 // at the same time.
 
 #include "EinsatzTestData.h"
+#include "framework/db/noxImplicitSession.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/RechnungsnummerUnit.h"
 #include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"

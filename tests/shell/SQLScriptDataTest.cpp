@@ -99,7 +99,7 @@ TEST_F(TSQLScriptDataTest, StopsAtTheFirstFailingStatementAndKeepsNothingOfTheSc
 TEST_F(TSQLScriptDataTest, InTheCallersTransactionAFailureTakesBackOnlyTheScript)
 {
   {
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     noxGlobals->Run(QStringLiteral("INSERT INTO Skript VALUES (9, 'vom Aufrufer')"));
     fScript.ExecSQLBatchDirect(QStringLiteral("INSERT INTO Skript VALUES (5, 'fünf')"));
     EXPECT_THROW(fScript.ExecSQLBatchDirect(kScript), ENoxDatabaseError);
@@ -110,7 +110,7 @@ TEST_F(TSQLScriptDataTest, InTheCallersTransactionAFailureTakesBackOnlyTheScript
 
   // A caller that rolls back takes a successful script with it.
   {
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     fScript.ExecSQLBatchDirect(QStringLiteral("INSERT INTO Skript VALUES (6, 'sechs')"));
   }
   EXPECT_EQ(Rows(), QStringLiteral("5,9"));

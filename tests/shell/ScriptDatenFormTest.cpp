@@ -1,5 +1,6 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxBasisForm.h"
 #include "framework/script/noxDefinitionList.h"
 #include "platform/script/TScriptEngine.h"

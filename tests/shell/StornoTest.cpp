@@ -3,6 +3,7 @@
 // hears of a cancellation only after it committed.
 
 #include "EinsatzTestData.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxReportServices.h"
 #include "shell/StornoUnit.h"
 

@@ -2,8 +2,10 @@
 // caller's transaction that rolls back only to its own savepoint.
 
 #include "EinsatzTestData.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxFormServices.h"
 #include "shell/FormServicesUnit.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/TBDruckUnit.h"
 
 #include <QtSql/QSqlQuery>

@@ -3,6 +3,7 @@
 // the invoice numbers.
 
 #include "EinsatzTestData.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxTypes.h"
 #include "shell/ProlongationUnit.h"
@@ -33,7 +34,7 @@ protected:
   static bool Blocked(TnoxGlobals& session, const std::function<void()>& step)
   {
     TUseSession use(session);
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     ExecSQLCommand(QStringLiteral("SET LOCAL lock_timeout = '300ms'"));
     try {
       step();
@@ -50,7 +51,7 @@ TEST_F(TTBNummerTest, NextNumberOfTheYearCountsCancelledRowsAndStartsAtOne)
   Row(12, 1, 2060);
   Row(3, 1, 2061);
   Row(4, 2, 2061, true); // cancelled rows keep their number
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   // an engagement starting on 3 Jan 2061 books in 2061 even while 2060 has higher numbers
   EXPECT_EQ(NaechsteTBNr(Session(), QDate(2061, 1, 3).year()), 5);
   EXPECT_EQ(NaechsteTBNr(Session(), 2060), 13);
@@ -62,7 +63,7 @@ TEST_F(TTBNummerTest, NextWeekFollowsTheHighestWeekOfTheSeries)
   for (int woche : {1, 2, 3, 4})
     Row(40, woche, 2061);
   Row(40, 9, 2060); // same number, other year
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   // prolonging week 2 while weeks 3 and 4 exist gives week 5
   EXPECT_EQ(NaechsteTBWoche(Session(), 40, 2061), 5);
   EXPECT_EQ(NaechsteTBWoche(Session(), 41, 2061), 1);
@@ -79,7 +80,7 @@ TEST_F(TTBNummerTest, SecondWorkstationWaitsForTheFirstAndThenSeesItsNumber)
   Row(3, 1, 2061);
   std::unique_ptr<TnoxGlobals> other = NewSession();
 
-  TTransactionScope ours;
+  TTransactionScope ours(*noxGlobals);
   const int nr = NaechsteTBNr(Session(), 2061);
   ASSERT_EQ(nr, 4);
   Row(nr, 1, 2061);
@@ -89,7 +90,7 @@ TEST_F(TTBNummerTest, SecondWorkstationWaitsForTheFirstAndThenSeesItsNumber)
   ours.Commit();
 
   TUseSession use(*other);
-  TTransactionScope theirs;
+  TTransactionScope theirs(*noxGlobals);
   EXPECT_EQ(NaechsteTBNr(*other, 2061), 5);
 }
 
@@ -99,7 +100,7 @@ TEST_F(TTBNummerTest, SeriesLockHoldsOnlyItsOwnSeries)
   Row(8, 1, 2061);
   std::unique_ptr<TnoxGlobals> other = NewSession();
 
-  TTransactionScope ours;
+  TTransactionScope ours(*noxGlobals);
   const int woche = NaechsteTBWoche(Session(), 3, 2061);
   ASSERT_EQ(woche, 2);
   Row(3, woche, 2061);
@@ -109,7 +110,7 @@ TEST_F(TTBNummerTest, SeriesLockHoldsOnlyItsOwnSeries)
   ours.Commit();
 
   TUseSession use(*other);
-  TTransactionScope theirs;
+  TTransactionScope theirs(*noxGlobals);
   EXPECT_EQ(NaechsteTBWoche(*other, 3, 2061), 3);
 }
 
@@ -119,14 +120,14 @@ TEST_F(TTBNummerTest, InvoiceNumberLocksDoNotMeetBookingNumberLocks)
   const QString rechnungSperre = QStringLiteral("SELECT fnRechnungsnummerSperren(DATE '2061-05-01', NULL)");
   {
     // one workstation numbers an invoice of 2061, the other books in 2061
-    TTransactionScope ours;
+    TTransactionScope ours(*noxGlobals);
     ExecSQLCommand(rechnungSperre);
     EXPECT_FALSE(Blocked(*other, [&] { NaechsteTBNr(*other, 2061); }));
     EXPECT_FALSE(Blocked(*other, [&] { NaechsteTBWoche(*other, 1, 2061); }));
     // the invoice range itself is held
     EXPECT_TRUE(Blocked(*other, [&] { ExecSQLCommand(rechnungSperre); }));
   }
-  TTransactionScope ours;
+  TTransactionScope ours(*noxGlobals);
   NaechsteTBNr(Session(), 2061);
   NaechsteTBWoche(Session(), 1, 2061);
   EXPECT_FALSE(Blocked(*other, [&] { ExecSQLCommand(rechnungSperre); }));
@@ -139,7 +140,7 @@ TEST_F(TTBNummerTest, ShellProlongationWaitsForASaveThatHoldsTheSeries)
   std::unique_ptr<TnoxGlobals> other = NewSession();
   other->SilentMode = true;
 
-  TTransactionScope ours;
+  TTransactionScope ours(*noxGlobals);
   // the edit dialog's save has drawn the next week of the series and not yet written it
   ASSERT_EQ(NaechsteTBWoche(Session(), w.TBNr, w.TBJahr), 2);
   TProlongation p;

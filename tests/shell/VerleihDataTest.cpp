@@ -2,6 +2,7 @@
 // follow-up week, the job-log purge, the report templates written from table Files, the row clone
 // while another workstation inserts, the combo-box helpers and the small server and path helpers.
 
+#include "framework/db/noxImplicitSession.h"
 #include "shell/VerleihDataUnit.h"
 
 #include "EinsatzTestData.h"

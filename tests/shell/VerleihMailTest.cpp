@@ -3,6 +3,7 @@
 // against a local mail server.
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/mail/SmtpClient.h"
 #include "shell/VerleihMailUnit.h"

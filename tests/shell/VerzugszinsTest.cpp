@@ -3,8 +3,10 @@
 
 #include "EinsatzTestData.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/VerzugszinsUnit.h"
 
 #include <gtest/gtest.h>

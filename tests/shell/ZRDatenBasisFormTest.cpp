@@ -1,6 +1,7 @@
 #include "shell/ZRDatenBasisForm.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxImplicitSession.h"
 #include "shell/EinsatzTestData.h"
 #include "support/TFormServicesRecorder.h"
 

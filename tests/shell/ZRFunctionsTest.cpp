@@ -3,6 +3,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "shell/VerleihDataUnit.h"
 #include "shell/ZRFunctionsUnit.h"
 #include "support/ExpectThrow.h"

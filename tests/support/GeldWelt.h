@@ -12,6 +12,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "payments/engine/OPUnit.h"
 #include "payments/engine/ZahlungseingangBuchungUnit.h"
@@ -72,7 +73,7 @@ inline void EinsatzBezahlen(int einsatzID, const QDate& datum, const char* betra
                             const QString& zweck)
 {
   const int bank = ExecSQLInt(QStringLiteral("SELECT min(VerleihbankID) FROM Verleihbank WHERE VerleihbankID > 0"));
-  TTransactionScope transaktion;
+  TTransactionScope transaktion(*noxGlobals);
   TZahlungseingangBuchung buchung;
   buchung.ZahlungseingangID = ExecSQLInt(
       QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, Betrag, Verwendungszweck) "
@@ -183,7 +184,7 @@ protected:
     w.NeueVerrechnungMwStID = a.VerrechnungMwStID;
     w.Rechnungsnummer = a.Rechnungsnummer;
     w.Aktion = a.Aktion;
-    TTransactionScope transaktion;
+    TTransactionScope transaktion(*noxGlobals);
     AbrechnungSpeichern(*noxGlobals, w);
     transaktion.Commit();
   }
@@ -228,7 +229,7 @@ protected:
     buchung.Belegdatum = z.value(2).toDate();
     buchung.MerkBelegdatum = buchung.Belegdatum;
     buchung.AktuellList = posten;
-    TTransactionScope transaktion;
+    TTransactionScope transaktion(*noxGlobals);
     buchung.Buchen(*noxGlobals);
     transaktion.Commit();
   }

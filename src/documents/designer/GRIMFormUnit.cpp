@@ -8,6 +8,7 @@
 #include "framework/controls/TnoxDBLabel.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
@@ -580,7 +581,7 @@ void TGRIMForm::KlonenActionExecute(int id)
   // The copy and its own GUID in one transaction: no copy ever shares the GUID of its original.
   int kopie = 0;
   if (!RunStep([&] {
-        TTransactionScope transaktion;
+        TTransactionScope transaktion(*noxGlobals);
         // with the columns users do not read, which they could not copy themselves
         kopie = ExecSQLInt(QStringLiteral("SELECT COALESCE(fnRADOQueryKlonen(?), 0)"), {id});
         if (kopie <= 0)
@@ -711,7 +712,7 @@ void TGRIMForm::OrdnerLoeschenActionExecute()
   // The definitions and the folder together or not at all; a subfolder made meanwhile keeps it.
   bool geloescht = false;
   if (!RunStep([&] {
-        TTransactionScope transaktion;
+        TTransactionScope transaktion(*noxGlobals);
         ExecSQLInt(QStringLiteral("SELECT RADOFolderID FROM RADOFolder WHERE RADOFolderID = ? FOR UPDATE"), {id});
         if (ExecSQLInt(unterordner, {id}) > 0)
           return;

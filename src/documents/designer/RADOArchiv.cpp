@@ -1,6 +1,7 @@
 #include "documents/designer/RADOArchiv.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/TFilterStream.h"
 #include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"

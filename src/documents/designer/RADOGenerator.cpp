@@ -2,6 +2,7 @@
 
 #include "documents/engine/GRIMStatement.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/export/XLSXSettings.h"
 
 #include <QtSql/QSqlField>

@@ -11,6 +11,7 @@
 #include "documents/reports/TBFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/export/XLSXAssistantForm.h"
 #include "framework/export/XLSXSettings.h"

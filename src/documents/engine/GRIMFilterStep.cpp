@@ -4,6 +4,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/filter/FlexiFilterFormUnit.h"
 #include "framework/forms/noxFormServices.h"
@@ -282,7 +283,7 @@ void MarkProlongiert(const QString& where)
   // The condition is the user's: it is only read, and the rows it found are written by key.
   const QString keys =
       KeyArray(ReadOnlyKeys(QStringLiteral("SELECT EinsatzID FROM qryEinsatz WHERE ") + BracketedCondition(condition)));
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Prolongiert = 0 WHERE EinsatzID = ANY(?::integer[])"), {keys});
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Prolongiert = 1 WHERE EinsatzID = ANY(?::integer[]) "
                                 "AND fnProlongiert(TBNr, TBWoche, TBJahr) > 0 AND Stornodatum IS NULL"),

@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/TFilterStream.h"
 #include "framework/util/noxArbeitsplatzKennwort.h"
 #include "framework/util/noxTypes.h"

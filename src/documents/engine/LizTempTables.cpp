@@ -7,6 +7,7 @@
 #include "documents/engine/TempTableDataUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
@@ -234,7 +235,7 @@ void TTempTableData::CreateLizTempTable(int aFirmaID, int aVerleihID, int aVerle
                        "LEFT JOIN Verleihland la ON la.VerleihlandID = r.VerleihlandID");
 
   // the three tables change together or not at all
-  TTransactionScope transaktion;
+  TTransactionScope transaktion(*noxGlobals);
   for (const char* name : {"tmp_LizSumme", "tmp_LizSummeGroupMwSt"})
     ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS pg_temp.") + QLatin1String(name));
   BuildTempTable(QStringLiteral("#LizEinsatz"), select);

@@ -6,6 +6,7 @@
 #include "framework/controls/TnoxValueText.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxUtilFunctions.h"

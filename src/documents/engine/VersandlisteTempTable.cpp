@@ -1,6 +1,7 @@
 #include "documents/engine/TempTableDataUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 
 int TTempTableData::CreateVersandlisteTempTable(int aModus, const QString& aSQLWhere)
@@ -8,7 +9,7 @@ int TTempTableData::CreateVersandlisteTempTable(int aModus, const QString& aSQLW
   const QString where = BracketedWhere(aSQLWhere);
   // One transaction: a step that fails leaves no half-built list behind for the templates to read,
   // and the list of an earlier run stays as it was.
-  TTransactionScope scope;
+  TTransactionScope scope(*noxGlobals);
   if (aModus == 0) {
     // The transfer columns are filled later by the depot's order interface. Every text column is
     // text without limit: the composition id is as long as the film's default one may be (4096

@@ -3,9 +3,11 @@
 #include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/RechnungsnummerUnit.h"
 
 #include <QtCore/QDate>
@@ -120,7 +122,7 @@ int SonderdruckJob(int einsatzID, int tbEmpfaenger, noxDruckart art, int tbVersa
     return vorhanden;
   int id = 0;
   RunStep([&] {
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     QSqlQuery eingefuegt = noxGlobals->Run(
         QStringLiteral("INSERT INTO TBDruck (Datum, EinsatzID, TBEmpfaenger, Art, TBVersandart, Drucktext, Temp) "
                        "VALUES (NULL, ?, ?, ?, ?, '', ?) RETURNING TBDruckID"),

@@ -162,7 +162,7 @@ bool AlsUngedrucktMarkieren(const QList<int>& tbDruckIDs, QString& fehler)
     return true;
   const QVariantList ids{KeyArray(tbDruckIDs)};
   try {
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     // a dunning letter keeps its document: it is the letter the run wrote
     noxGlobals->Run(QStringLiteral("UPDATE TBDruck SET Datum = NULL, DokumentPDF = CASE WHEN Art = %1 THEN "
                                    "DokumentPDF END WHERE TBDruckID = ANY (?::integer[])")

@@ -66,11 +66,6 @@ void TProtokoll::SetFehlergrund(const QString& grund)
   Add(grund, true);
 }
 
-void TProtokoll::SaveToDB()
-{
-  SaveToDB(*noxGlobals);
-}
-
 void TProtokoll::SaveToDB(TnoxGlobals& session)
 {
   if (fProtokollID == 0) {

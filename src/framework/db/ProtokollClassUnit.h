@@ -46,10 +46,8 @@ public:
   void RaiseFehlerlevel(std::uint8_t level);
   // Inserts the row on the first call and updates it on every later one, through `session` (a job
   // that writes its rows on a session saves its log there, in the same transaction). Raises
-  // ENoxDatabaseError.
+  // ENoxDatabaseError. A window saves on the program's session: SaveToDB(*noxGlobals).
   void SaveToDB(TnoxGlobals& session);
-  // The same on the program's session.
-  void SaveToDB();
 
   QString Titel() const { return fTitel; }
   void SetTitel(const QString& titel) { fTitel = titel; }

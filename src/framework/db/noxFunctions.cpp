@@ -30,14 +30,6 @@ namespace {
 constexpr int kTextOid = 25;
 constexpr qsizetype kMaxStringResult = 7990;
 
-// The session a routine without one runs on: the process's.
-TnoxGlobals& Session()
-{
-  if (!noxGlobals)
-    throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
-  return *noxGlobals;
-}
-
 // The session given, when it has a connection.
 template <typename Session>
 Session& Connected(Session& session)
@@ -419,78 +411,6 @@ QDate GetServerDate(const TnoxGlobals& session)
   return GetServerDateTime(session, true).date();
 }
 
-// ---- the same on the process's session -----------------------------------------------------
-
-int ExecSQL(const QString& sql, const QVariantList& params)
-{
-  return ExecSQL(Session(), sql, params);
-}
-
-int ExecSQLInt(const QString& sql, const QVariantList& params)
-{
-  return ExecSQL(Session(), sql, params);
-}
-
-double ExecSQLFloat(const QString& sql, const QVariantList& params)
-{
-  return ExecSQLFloat(Session(), sql, params);
-}
-
-QDateTime ExecSQLDateTime(const QString& sql, const QVariantList& params)
-{
-  return ExecSQLDateTime(Session(), sql, params);
-}
-
-QString ExecSQLString(const QString& sql, const QVariantList& params)
-{
-  return ExecSQLString(Session(), sql, params);
-}
-
-bool ExecSQLCommand(const QString& sql, const QVariantList& params)
-{
-  return ExecSQLCommand(Session(), sql, params);
-}
-
-bool ExecSQLStatement(const QString& sql, const QVariantList& params)
-{
-  return ExecSQLCommand(Session(), sql, params);
-}
-
-bool TryExecSQLCommand(const QString& sql, const QVariantList& params)
-{
-  return TryExecSQLCommand(Session(), sql, params);
-}
-
-std::vector<QVariantList> ReadOnlyRows(const QString& sql)
-{
-  return ReadOnlyRows(Session(), sql);
-}
-
-QList<int> ReadOnlyKeys(const QString& sql)
-{
-  return ReadOnlyKeys(Session(), sql);
-}
-
-QSqlRecord ReadOnlyColumns(const QString& sql)
-{
-  return ReadOnlyColumns(Session(), sql);
-}
-
-int GetIdentCurrent(const QString& tableName)
-{
-  return GetIdentCurrent(Session(), tableName);
-}
-
-QDateTime GetServerDateTime(bool withMilliseconds)
-{
-  return GetServerDateTime(Session(), withMilliseconds);
-}
-
-QDate GetServerDate()
-{
-  return GetServerDate(Session());
-}
-
 // ---- SQL literals --------------------------------------------------------------------------
 
 QString QuotedStr(const QString& text)
@@ -820,13 +740,13 @@ QString ChangeHistorySQL(const QString& table, const QString& keyColumn, int id)
       .arg(table, keyColumn, QString::number(id));
 }
 
-void FormatChangeHistory(const QString& sql, QString& text)
+void FormatChangeHistory(const TnoxGlobals& session, const QString& sql, QString& text)
 {
   text.clear();
   const QString none = QStringLiteral("keine vorhanden\n\n");
   std::vector<QSqlRecord> rows;
   {
-    QSqlQuery query = Connected(Session()).Run(sql);
+    QSqlQuery query = Connected(session).Run(sql);
     while (query.next())
       rows.push_back(query.record());
   }

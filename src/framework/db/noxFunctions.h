@@ -4,11 +4,12 @@
 // framework/util/noxUtilFunctions.h.
 //
 // Every routine that reaches the database takes the session it runs on as its first argument and
-// runs inside whatever transaction its caller has open there; the form without it runs on the
-// process's session `noxGlobals` (see docs/database.md for which to use). A session without a
-// connection raises ENoxError. User values reach SQL as bound parameters (the optional `params`,
-// positional "?" markers) or through `QuotedStr`, never pasted raw. Queries of several rows are
-// the session's own `Run`.
+// runs inside whatever transaction its caller has open there. The forms without it, on the
+// process's session `noxGlobals`, stand in framework/db/noxImplicitSession.h, which only window code
+// includes (see docs/database.md, "Which session"). A session without a connection raises
+// ENoxError. User values reach SQL as bound parameters (the optional `params`, positional "?"
+// markers) or through `QuotedStr`, never pasted raw. Queries of several rows are the session's own
+// `Run`.
 
 #include "framework/util/noxTypes.h"
 
@@ -33,21 +34,13 @@ int ExecSQLInt(const TnoxGlobals& session, const QString& sql, const QVariantLis
 double ExecSQLFloat(const TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
 QDateTime ExecSQLDateTime(const TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
 QString ExecSQLString(const TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
-int ExecSQL(const QString& sql, const QVariantList& params = {});
-int ExecSQLInt(const QString& sql, const QVariantList& params = {});
-double ExecSQLFloat(const QString& sql, const QVariantList& params = {});
-QDateTime ExecSQLDateTime(const QString& sql, const QVariantList& params = {});
-QString ExecSQLString(const QString& sql, const QVariantList& params = {});
 
 // ---- commands ------------------------------------------------------------------------------
 bool ExecSQLCommand(const TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
 bool ExecSQLStatement(const TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
-bool ExecSQLCommand(const QString& sql, const QVariantList& params = {});
-bool ExecSQLStatement(const QString& sql, const QVariantList& params = {});
 // Runs a statement whose failure is tolerated: inside an open transaction it runs under a
 // savepoint, so a failure leaves the transaction usable. Returns false on failure.
 bool TryExecSQLCommand(TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
-bool TryExecSQLCommand(const QString& sql, const QVariantList& params = {});
 // The values of the first row, typed as the driver types them; empty without a row. For the
 // look-ups a window makes at every row change: with values, one round trip while the connection
 // is free, where the driver's bound statement takes three.
@@ -63,7 +56,6 @@ QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QV
 // a session-level advisory lock released. Whatever the caller writes afterwards it writes by the
 // keys read here.
 std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& session, const QString& sql);
-std::vector<QVariantList> ReadOnlyRows(const QString& sql);
 // The same, with the statement's columns in `columns`, named and typed as the driver names and types
 // them (with length, precision and the type's oid), also when no row matches.
 std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& session, const QString& sql, QSqlRecord& columns);
@@ -71,11 +63,9 @@ std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& session, const QString& sql,
 // be one statement before it becomes the subquery of "SELECT * FROM (...) LIMIT 0", and the whole is
 // read as ReadOnlyRows reads.
 QSqlRecord ReadOnlyColumns(TnoxGlobals& session, const QString& sql);
-QSqlRecord ReadOnlyColumns(const QString& sql);
 // The whole numbers in field 0 of such a SELECT, ascending and without repeats: rows written by
 // them take their locks in one fixed order. Empty when nothing matches.
 QList<int> ReadOnlyKeys(TnoxGlobals& session, const QString& sql);
-QList<int> ReadOnlyKeys(const QString& sql);
 // "{1,2,3}": the keys as one array value, bound to "= ANY(?::integer[])"; an empty list matches no row.
 QString KeyArray(const QList<int>& keys);
 // The texts as one array value for "?::text[]", each quoted: commas, braces, quotes, backslashes
@@ -90,11 +80,8 @@ inline const QString kNurLesen =
 // The key this session last inserted into the table's identity column; raises when this session
 // inserted nothing there. An empty table name gives -1.
 int GetIdentCurrent(TnoxGlobals& session, const QString& tableName);
-int GetIdentCurrent(const QString& tableName);
 QDateTime GetServerDateTime(const TnoxGlobals& session, bool withMilliseconds = false);
-QDateTime GetServerDateTime(bool withMilliseconds = false);
 QDate GetServerDate(const TnoxGlobals& session);
-QDate GetServerDate();
 
 // ---- SQL literals --------------------------------------------------------------------------
 QString QuotedStr(const QString& text);
@@ -129,7 +116,7 @@ QString FindModifyingSQL(const QString& sql);
 // The differences between consecutive rows of a history table, newest first. The first field (the
 // time stamp, which heads each block), the kind of change, user, workstation and the history row's
 // key HistorieID are not compared.
-void FormatChangeHistory(const QString& sql, QString& text);
+void FormatChangeHistory(const TnoxGlobals& session, const QString& sql, QString& text);
 // The rows of one record in its history table backup.<table>, newest first by HistorieID.
 QString ChangeHistorySQL(const QString& table, const QString& keyColumn, int id);
 

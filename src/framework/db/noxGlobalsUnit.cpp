@@ -202,6 +202,12 @@ TnoxGlobals::~TnoxGlobals()
     noxGlobals = nullptr;
 }
 
+void AppendStartupLog(const QString& line)
+{
+  if (noxGlobals)
+    noxGlobals->ZRLog().append(line);
+}
+
 // ---- keyed stores ------------------------------------------------------------------------
 
 void TnoxGlobals::SetString(const QString& name, const QString& value)

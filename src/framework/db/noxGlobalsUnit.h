@@ -308,6 +308,10 @@ private:
 // The session of the process; the main window creates it before anything else.
 extern TnoxGlobals* noxGlobals;
 
+// Appends the line to the start-up log of the process's session (its ZRLog), when there is one: the
+// log of the program's run, which code without a session of its own writes as well.
+void AppendStartupLog(const QString& line);
+
 // Memory of an area that lasts as long as one session, kept by the area itself: For() gives it
 // afresh (a default T) whenever it is asked for with another session than the one it was kept for.
 template <typename T>

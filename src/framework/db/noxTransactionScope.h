@@ -1,7 +1,7 @@
 #pragma once
 // A transaction on a session's connection for the lifetime of a block: the outermost scope begins
-// and ends the transaction, a nested one a savepoint. The scope runs on the session it is given;
-// the form without one on the process's session `noxGlobals`. Leaving the block without Commit rolls back
+// and ends the transaction, a nested one a savepoint. The scope runs on the session it is given,
+// which it always names: a window's is `*noxGlobals`. Leaving the block without Commit rolls back
 // exactly this level, also when an error unwinds it.
 //
 // A read-only scope makes its own level read-only: the transaction it begins, or, inside a
@@ -14,8 +14,6 @@
 
 #include <QtCore/QThread>
 #include <QtSql/QSqlQuery>
-
-#include <utility>
 
 class TTransactionScope
 {
@@ -34,7 +32,6 @@ public:
       throw;
     }
   }
-  explicit TTransactionScope(TMode mode = ReadWrite) : TTransactionScope(*noxGlobals, mode) {}
   ~TTransactionScope() { Rollback(); }
   TTransactionScope(const TTransactionScope&) = delete;
   TTransactionScope& operator=(const TTransactionScope&) = delete;
@@ -96,7 +93,8 @@ inline constexpr unsigned long kConflictRetryPauseMs = 250;
 // remains. Inside a caller's
 // transaction nothing can be run again: `work` runs once in a savepoint and a conflict reaches the
 // caller, whose transaction it ended. `work` must be free to run twice: no dialog, no mail, and
-// nothing kept from the first run but what it reads again.
+// nothing kept from the first run but what it reads again. The form on the process's session is
+// window code's, in framework/db/noxImplicitSession.h.
 template <typename Work>
 bool RunTransactionRetryingOnce(TnoxGlobals& session, Work&& work)
 {
@@ -118,11 +116,4 @@ bool RunTransactionRetryingOnce(TnoxGlobals& session, Work&& work)
     }
     QThread::msleep(kConflictRetryPauseMs);
   }
-}
-
-// The same on the process's session.
-template <typename Work>
-bool RunTransactionRetryingOnce(Work&& work)
-{
-  return RunTransactionRetryingOnce(*noxGlobals, std::forward<Work>(work));
 }

@@ -1,6 +1,7 @@
 #include "framework/display/noxDisplayServices.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 
 TnoxDisplayServices& noxDisplayServices()
@@ -19,7 +20,7 @@ void KategorieZuordnungSchreiben(const TKategorieZuordnung& aenderung, int zuord
   const QList<int> entfernen = aenderung.Abgewaehlt + aenderung.Angewaehlt;
   if (entfernen.isEmpty())
     return;
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   ExecSQLCommand(
       QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID = ? AND KategorieID = ANY(?::integer[])"),
       {zuordnungID, KeyArray(entfernen)});

@@ -216,7 +216,7 @@ QString TXLSXExport::WorksheetName(const QString& wanted)
 void TXLSXExport::Write(const QString& sql, const TXLSXSettings& settings, const QString& fileName)
 {
   // the statement comes from a definition or a user: it may read, never write
-  TTransactionScope readOnly(TTransactionScope::ReadOnly);
+  TTransactionScope readOnly(*noxGlobals, TTransactionScope::ReadOnly);
   QSqlQuery query = noxGlobals->Run(sql);
   TLxwWorkbook book(workbook_new(Utf8(fileName).constData()));
   if (!book.Get())

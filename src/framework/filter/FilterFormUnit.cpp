@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/FilterEingabe.h"
 #include "framework/filter/FilterPresetDaten.h"
 #include "framework/filter/FilterPresetDatenFormUnit.h"

@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxTypes.h"
 
@@ -23,7 +24,7 @@ void CheckTexts(const TFilterPresetDaten& daten)
 template <typename TWrite>
 int InTransaction(TWrite write)
 {
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   const int id = write();
   transaction.Commit();
   return id;

@@ -1018,7 +1018,7 @@ TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveInTransactionDeferred()
 TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveOnce()
 {
   // the dialog's own transaction: a savepoint when the caller already has one open
-  TTransactionScope transaction;
+  TTransactionScope transaction(*noxGlobals);
   // ranges before rows: the compare below locks the row until the commit
   LockBeforeCompare();
   if (FModus != bmNeuaufnahme) {

@@ -1,6 +1,7 @@
 #include "framework/script/noxScripterClass.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/script/noxScriptServices.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
@@ -8,6 +9,15 @@
 #include <algorithm>
 
 namespace {
+
+// The session a script's ExecSQL runs on: a script host has none of its own, and a script runs in
+// the program's.
+const TnoxGlobals& ScriptSession()
+{
+  if (!noxGlobals)
+    throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+  return *noxGlobals;
+}
 
 [[noreturn]] void RaiseUnavailable(const QString& function)
 {
@@ -121,8 +131,9 @@ void TnoxScripterClass::RegisterLibrary()
   const TScriptType integer(TScriptTypeKind::Integer);
   const TScriptType text(TScriptTypeKind::String);
   const TScriptType none(TScriptTypeKind::Void);
-  fPascalScripter.AddFunction(Function("ExecSQL", 1, "S", integer,
-                                       [](TScriptArgs& args) { return TScriptValue(ExecSQL(args[0].ToString())); }));
+  fPascalScripter.AddFunction(Function("ExecSQL", 1, "S", integer, [](TScriptArgs& args) {
+    return TScriptValue(ExecSQL(ScriptSession(), args[0].ToString()));
+  }));
   fPascalScripter.AddFunction(Function("QuotedStr", 1, "S", text,
                                        [](TScriptArgs& args) { return TScriptValue(QuotedStr(args[0].ToString())); }));
   fPascalScripter.AddFunction(Function("StringOfChar", 2, "SI", text, ScriptStringOfChar));

@@ -7,6 +7,7 @@
 #include "framework/controls/TnoxValueText.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
@@ -15,6 +16,7 @@
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/ShellImplicitSession.h"
 #include "shell/core/TBDruckUnit.h"
 #include "shell/core/VerzugszinsUnit.h"
 

@@ -74,8 +74,3 @@ bool SaveBuchung(TnoxGlobals& session, const TBuchungWerte& werte)
                  params);
   return true;
 }
-
-bool SaveBuchung(const TBuchungWerte& werte)
-{
-  return SaveBuchung(*noxGlobals, werte);
-}

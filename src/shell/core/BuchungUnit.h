@@ -33,4 +33,3 @@ struct TBuchungWerte
 // overwrites its newest booking. Database errors are raised; callers that need the snapshot and
 // the booking together hold a transaction. Returns true.
 bool SaveBuchung(TnoxGlobals& session, const TBuchungWerte& werte);
-bool SaveBuchung(const TBuchungWerte& werte);

@@ -143,11 +143,6 @@ void LockRechnungsnummerRanges(const TnoxGlobals& session, const QList<int>& ver
       {belegdatum, QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')), ProVerleih(session)});
 }
 
-void LockRechnungsnummerRanges(const QList<int>& verleihIDs, const QDate& belegdatum)
-{
-  LockRechnungsnummerRanges(*noxGlobals, verleihIDs, belegdatum);
-}
-
 void LockRechnungsnummerRange(const TnoxGlobals& session, int einsatzID, const QDate& belegdatum)
 {
   LockRechnungsnummerRanges(session, {EinsatzVerleih(session, einsatzID)}, belegdatum);
@@ -178,11 +173,6 @@ int GetNextRechnungsnummer(const TnoxGlobals& session, int verleihID, const QDat
   CheckBelegdatum(belegdatum);
   return ExecSQL(session, QStringLiteral("SELECT fnNextRechnungsnummer(?, ?)"),
                  {belegdatum, RangeVerleih(session, verleihID)});
-}
-
-int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum)
-{
-  return GetNextRechnungsnummer(*noxGlobals, verleihID, belegdatum);
 }
 
 bool SetRechnungsnummer(TnoxGlobals& session, noxDruckart art, int einsatzID, int rechnungsnummer,
@@ -220,9 +210,4 @@ bool SetRechnungsnummer(TnoxGlobals& session, noxDruckart art, int einsatzID, in
   else
     ShowShellError(text);
   return false;
-}
-
-bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum, QString* refusal)
-{
-  return SetRechnungsnummer(*noxGlobals, art, einsatzID, rechnungsnummer, belegdatum, refusal);
 }

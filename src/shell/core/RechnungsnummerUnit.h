@@ -15,14 +15,12 @@ class TnoxGlobals;
 // mode per distributor): the highest number among the invoice documents that no cancellation
 // invoice cancels, plus the smallest step that reaches a number no document of the range carries.
 int GetNextRechnungsnummer(const TnoxGlobals& session, int verleihID, const QDate& belegdatum);
-int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum);
 
 // Takes, in the caller's transaction, the locks of the ranges of the document date for all the
 // distributor records at once (one range in the mode per year), in the one order every run keeps:
 // a run that numbers invoices of several ranges calls it before its first number, so that two runs
 // never wait for each other's ranges.
 void LockRechnungsnummerRanges(const TnoxGlobals& session, const QList<int>& verleihIDs, const QDate& belegdatum);
-void LockRechnungsnummerRanges(const QList<int>& verleihIDs, const QDate& belegdatum);
 
 // Takes, in the caller's transaction, the lock of the range that the engagement's invoice number
 // of the document date falls in. A routine that then locks the engagement's row takes this lock
@@ -55,5 +53,3 @@ void RechnungsnummerEintragen(const TnoxGlobals& session, int einsatzID, int rec
 // after its rollback.
 bool SetRechnungsnummer(TnoxGlobals& session, noxDruckart art, int einsatzID, int rechnungsnummer,
                         const QDate& belegdatum, QString* refusal = nullptr);
-bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
-                        QString* refusal = nullptr);

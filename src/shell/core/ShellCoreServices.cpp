@@ -35,7 +35,6 @@ void LogMessage(const QString& text)
 {
   QString line = text;
   line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-  if (noxGlobals)
-    noxGlobals->ZRLog().append(line);
+  AppendStartupLog(line);
   WriteEventLog(QStringLiteral("Mirandol"), line, TEventLogType::Information);
 }

@@ -64,12 +64,6 @@ int SpielwochenOffset(TnoxGlobals& session, int VerleihlandID, const QDateTime& 
   }
 }
 
-int SpielwochenOffset(int VerleihlandID, const QDateTime& datum)
-{
-  // without a session there is no offset to read, as when its query fails
-  return noxGlobals ? SpielwochenOffset(*noxGlobals, VerleihlandID, datum) : 0;
-}
-
 QDateTime SpielwochenbeginnMitOffset(const QDateTime& datum, int offset)
 {
   const int n = datum.date().dayOfWeek() + 3 - offset; // Monday = 1 ... Sunday = 7
@@ -83,17 +77,7 @@ QDateTime Spielwochenbeginn(TnoxGlobals& session, int VerleihlandID, const QDate
   return SpielwochenbeginnMitOffset(datum, offset);
 }
 
-QDateTime Spielwochenbeginn(int VerleihlandID, const QDateTime& datum)
-{
-  return noxGlobals ? Spielwochenbeginn(*noxGlobals, VerleihlandID, datum) : SpielwochenbeginnMitOffset(datum, 0);
-}
-
 QDateTime AktuellerSpielwochenbeginn(TnoxGlobals& session, int VerleihlandID)
 {
   return Spielwochenbeginn(session, VerleihlandID, ServerToday(session));
-}
-
-QDateTime AktuellerSpielwochenbeginn(int VerleihlandID)
-{
-  return Spielwochenbeginn(VerleihlandID, GetServerDate().startOfDay());
 }

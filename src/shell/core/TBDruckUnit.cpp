@@ -83,31 +83,14 @@ void QueueTBDruck(TnoxGlobals& session, int einsatzID, int verrechnungID, int tb
     InsertGuarded(session, einsatzID, verrechnungID, empfaenger, art, drucktext);
 }
 
-void QueueTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext)
-{
-  QueueTBDruck(*noxGlobals, einsatzID, verrechnungID, tbEmpfaenger, art, drucktext);
-}
-
 TTBDruckResult InsertTBDruck(TnoxGlobals& session, int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
                              const QString& drucktext)
 {
   return InsertRows(session, einsatzID, verrechnungID, tbEmpfaenger, art, drucktext, true);
 }
 
-TTBDruckResult InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
-                             const QString& drucktext)
-{
-  return InsertTBDruck(*noxGlobals, einsatzID, verrechnungID, tbEmpfaenger, art, drucktext);
-}
-
 TTBDruckResult InsertTBDruckInScope(TnoxGlobals& session, int einsatzID, int verrechnungID, int tbEmpfaenger,
                                     noxDruckart art, const QString& drucktext)
 {
   return InsertRows(session, einsatzID, verrechnungID, tbEmpfaenger, art, drucktext, false);
-}
-
-TTBDruckResult InsertTBDruckInScope(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
-                                    const QString& drucktext)
-{
-  return InsertTBDruckInScope(*noxGlobals, einsatzID, verrechnungID, tbEmpfaenger, art, drucktext);
 }

@@ -32,18 +32,13 @@ struct [[nodiscard]] TTBDruckResult
 // the result's message.
 TTBDruckResult InsertTBDruck(TnoxGlobals& session, int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
                              const QString& drucktext);
-TTBDruckResult InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
-                             const QString& drucktext);
 
 // The same for a caller whose transaction scope rolls back when the result fails: the rows go in
 // without savepoints of their own.
 TTBDruckResult InsertTBDruckInScope(TnoxGlobals& session, int einsatzID, int verrechnungID, int tbEmpfaenger,
                                     noxDruckart art, const QString& drucktext);
-TTBDruckResult InsertTBDruckInScope(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
-                                    const QString& drucktext);
 
 // The same queuing for routines that hold their own transaction and roll it back whole: the
 // database error is raised instead of shown.
 void QueueTBDruck(TnoxGlobals& session, int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
                   const QString& drucktext);
-void QueueTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext);

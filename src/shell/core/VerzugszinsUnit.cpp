@@ -11,11 +11,6 @@ TnoxDezimal CalcVerzugszins(const TnoxGlobals& session, const QDate& due, const 
   return CalcVerzugszins(due, paid, amount, session.Verzugszinssatz());
 }
 
-TnoxDezimal CalcVerzugszins(const QDate& due, const QDate& paid, const TnoxBetrag& amount)
-{
-  return CalcVerzugszins(*noxGlobals, due, paid, amount);
-}
-
 TnoxDezimal CalcVerzugszins(const QDate& due, const QDate& paid, const TnoxBetrag& amount, const TnoxSatz& ratePerYear)
 {
   if (!due.isValid() || !paid.isValid())

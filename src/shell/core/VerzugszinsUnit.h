@@ -17,6 +17,5 @@ class TnoxGlobals;
 // because a quotient by 365 of a number with 8 decimals that is not itself such an amount lies more
 // than 10^-11 away from it.
 TnoxDezimal CalcVerzugszins(const TnoxGlobals& session, const QDate& due, const QDate& paid, const TnoxBetrag& amount);
-TnoxDezimal CalcVerzugszins(const QDate& due, const QDate& paid, const TnoxBetrag& amount);
 // The same at the given rate per year (a fraction: 0.08 is 8 %). Every year counts 365 days.
 TnoxDezimal CalcVerzugszins(const QDate& due, const QDate& paid, const TnoxBetrag& amount, const TnoxSatz& ratePerYear);

@@ -3,6 +3,7 @@
 // platform, and a small list table in the test's own database.
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 
 #include <gtest/gtest.h>
 

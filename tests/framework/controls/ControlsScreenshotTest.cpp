@@ -20,6 +20,7 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/controls/TnoxSearchList.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/ScreenCheck.h"
 #include "support/TestDatabase.h"
 

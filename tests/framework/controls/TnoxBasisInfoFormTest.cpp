@@ -2,6 +2,7 @@
 
 #include "framework/controls/TnoxBasisInfoForm.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/TestDatabase.h"
 
 #include <QtWidgets/QApplication>

@@ -6,6 +6,7 @@
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/controls/ControlTestWindow.h"
 #include "framework/controls/TnoxControlLook.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxTypes.h"
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"

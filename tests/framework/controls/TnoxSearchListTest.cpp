@@ -5,6 +5,7 @@
 #include "framework/controls/TnoxSearchList.h"
 #include "framework/controls/ControlTestWindow.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/TestDatabase.h"
 
 #include <QtWidgets/QLabel>

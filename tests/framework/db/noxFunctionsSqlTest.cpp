@@ -3,6 +3,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
@@ -373,7 +374,7 @@ TEST_F(TnoxFunctionsSql, ReadOnlyRowsOnlyReadOneStatement)
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Message(), c.Message);
     // inside a caller's transaction, which stays writable and usable
-    TTransactionScope transaction;
+    TTransactionScope transaction(*noxGlobals);
     EXPECT_THROW(ReadOnlyRows(QString::fromUtf8(c.Sql)), ENoxError);
     ExecSQLCommand(QStringLiteral("INSERT INTO ro_probe VALUES (5)"));
     transaction.Rollback();

@@ -3,6 +3,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
@@ -241,23 +242,23 @@ TEST_F(TnoxGlobalsTransaction, TolerableFailureKeepsTransactionUsable)
 TEST_F(TnoxGlobalsTransaction, ScopeEndsExactlyItsOwnLevel)
 {
   {
-    TTransactionScope caller;
+    TTransactionScope caller(*noxGlobals);
     {
-      TTransactionScope level;
+      TTransactionScope level(*noxGlobals);
       Insert(QStringLiteral("eins"));
       {
-        TTransactionScope kept;
+        TTransactionScope kept(*noxGlobals);
         Insert(QStringLiteral("zwei"));
         kept.Commit();
       }
       try {
-        TTransactionScope unwound;
+        TTransactionScope unwound(*noxGlobals);
         Insert(QStringLiteral("drei"));
         throw ENoxError(QStringLiteral("Abbruch"));
       } catch (const ENoxError&) {
       }
       {
-        TTransactionScope undone;
+        TTransactionScope undone(*noxGlobals);
         Insert(QStringLiteral("vier"));
         undone.Rollback();
         undone.Rollback(); // the level above keeps its work

@@ -4,6 +4,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/db/noxWaitCursor.h"
@@ -52,7 +53,7 @@ protected:
 // session has open meanwhile is neither ended nor joined.
 TEST_F(TPassedSessionTest, ScopeCommitsAndRollsBackOnTheSessionItIsGiven)
 {
-  TTransactionScope global; // on the process's session
+  TTransactionScope global(*noxGlobals); // on the process's session
   Insert(Session(), QStringLiteral("global"));
   {
     TTransactionScope scope(*fOther);
@@ -95,7 +96,7 @@ TEST_F(TPassedSessionTest, ReadOnlyScopeHoldsOnlyOnItsSession)
 // says so, and a transaction of the process's session stays apart.
 TEST_F(TPassedSessionTest, RetryingTransactionRunsOnTheSessionGiven)
 {
-  TTransactionScope global;
+  TTransactionScope global(*noxGlobals);
   EXPECT_TRUE(RunTransactionRetryingOnce(*fOther, [&] {
     Insert(*fOther, QStringLiteral("eins"));
     return true;

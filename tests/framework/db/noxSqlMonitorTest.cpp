@@ -5,6 +5,7 @@
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxPgResult.h"
 #include "support/StandardError.h"
 #include "support/TestDatabase.h"

@@ -4,6 +4,7 @@
 
 #include "framework/db/noxStatementCache.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
 

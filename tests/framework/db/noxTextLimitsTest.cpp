@@ -1,4 +1,5 @@
 #include "framework/db/noxTextLimits.h"
+#include "framework/db/noxImplicitSession.h"
 
 #include "framework/db/noxFunctions.h"
 #include "support/TestDatabase.h"

@@ -6,6 +6,7 @@
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/FilterFormUnit.h"
 #include "framework/filter/FormFilterManagerUnit.h"

@@ -5,6 +5,7 @@
 
 #include "framework/display/noxListRowSource.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/display/noxDisplayForm.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/FilterFormUnit.h"

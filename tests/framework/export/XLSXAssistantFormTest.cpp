@@ -3,6 +3,7 @@
 
 #include "framework/export/XLSXAssistantForm.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/export/XLSXExport.h"
 #include "framework/export/XLSXSettings.h"
 #include "support/TestDatabase.h"

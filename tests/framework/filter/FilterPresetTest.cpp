@@ -2,6 +2,7 @@
 // changed, damaged streams, and presets in the database shared between sessions.
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/FilterFormUnit.h"
 #include "framework/filter/FilterPresetDaten.h"
 #include "framework/filter/FilterPresetDatenFormUnit.h"

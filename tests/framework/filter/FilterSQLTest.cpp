@@ -5,6 +5,7 @@
 #include "framework/filter/FilterSQL.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/FilterEingabe.h"
 #include "framework/filter/FilterTypes.h"
 #include "framework/filter/TFilterAuswahl.h"

@@ -2,6 +2,7 @@
 // dependent film list, and the selections written back into the definition.
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/FlexiFilterFormUnit.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterTreeItem.h"

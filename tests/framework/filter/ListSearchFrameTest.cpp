@@ -2,6 +2,7 @@
 // date for new documents, edit mode, locked date).
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "framework/filter/TListSearchFrame.h"
 #include "support/TestDatabase.h"

@@ -6,6 +6,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxMemo.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/forms/noxDatenBasisForm.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"

@@ -4,6 +4,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/db/noxWaitCursor.h"
 #include "framework/forms/noxReportServices.h"

@@ -2,6 +2,7 @@
 
 #include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/joblog/ProtokollMessageDialog.h"
 #include "framework/util/noxTypes.h"
@@ -51,7 +52,7 @@ TEST_F(TProtokollSaveTest, SavingTwiceKeepsOneRowWhileAnotherWorkstationInserts)
   TProtokoll log(noxProtokollTyp::tptDispochef, QStringLiteral("Dispochef"));
   log.Add(QStringLiteral("Zeile 1"));
   log.SetMeldung(QStringLiteral("läuft"));
-  log.SaveToDB();
+  log.SaveToDB(*noxGlobals);
   const int id = log.ProtokollID();
   ASSERT_GT(id, 0);
 
@@ -63,7 +64,7 @@ TEST_F(TProtokollSaveTest, SavingTwiceKeepsOneRowWhileAnotherWorkstationInserts)
   log.SetMeldung(QStringLiteral("fertig"));
   log.SetFehlergrund(QStringLiteral("Datei fehlt"));
   log.RaiseFehlerlevel(noxFehlerlevelFehler);
-  log.SaveToDB();
+  log.SaveToDB(*noxGlobals);
   EXPECT_EQ(log.ProtokollID(), id);
 
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Protokoll WHERE Titel = 'Dispochef'")), 1);

@@ -6,6 +6,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"
 #include "support/TestDatabase.h"

@@ -7,6 +7,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "payments/engine/OPUnit.h"
 #include "support/ExpectThrow.h"
@@ -84,7 +85,7 @@ protected:
   // the commit, so that each case decides which journal lines hold it.
   static int Zahlung(int einsatz, int eingang, const char* betrag)
   {
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     const int id = Insert(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, ZahlungseingangID) "
                                          "VALUES (?, '2026-03-25', ?, ?) RETURNING ZahlungID"),
                           {einsatz, QString::fromLatin1(betrag), eingang});
@@ -494,7 +495,7 @@ TEST_F(TZahlungseingangBuchungTest, AReceiptsAmountIsNeverLoweredBelowItsPayment
     buchung.AltList = {op.get()};
     // as the edit form saves: the check deferred, the receipt row, then the posting
     const auto speichern = [&] {
-      TTransactionScope transaction;
+      TTransactionScope transaction(*noxGlobals);
       TZahlungseingangBuchung::SummenPruefungAufschieben(Session());
       ExecSQLCommand(QStringLiteral("UPDATE Zahlungseingang SET Betrag = ?::numeric WHERE ZahlungseingangID = ?"),
                      {QString::fromLatin1(fall.Betrag), eingang});
@@ -635,7 +636,7 @@ TEST_F(TZahlungseingangBuchungTest, BadInputIsRefusedBeforeAnythingIsWritten)
             buchung.Buchen(Session());
             return;
           }
-          TTransactionScope transaction;
+          TTransactionScope transaction(*noxGlobals);
           buchung.Buchen(Session());
           transaction.Commit();
         },
@@ -662,7 +663,7 @@ TEST_F(TZahlungseingangBuchungTest, TwoSessionsSavingOneReceiptPostOnceAndTheLat
   });
   ExpectThrowsWithMessage<ENoxError>(
       [&] {
-        TTransactionScope transaction;
+        TTransactionScope transaction(*noxGlobals);
         TZahlungseingangBuchung::PruefeUnveraendert(Session(), eingang, geladen, geladen);
         (void)buchung.Buchen(Session());
         transaction.Commit();

@@ -3,6 +3,7 @@
 // away from zero at every amount the invoice shows; and the proposals of the German deductions.
 
 #include "engagements/EinsatzRecordTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "settlement/engine/AbrechnungBerechnenUnit.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // settlement error, the invoice number's check, the items taken over from the cinema's statement,
 // and two workstations saving the same engagement.
 
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "settlement/engine/AbrechnungSpeichernUnit.h"
 #include "shell/EinsatzTestBasis.h"
@@ -209,7 +210,7 @@ TEST_F(TAbrechnungSpeichern, OrdinaryUserReleasesOrCancelsAPrintedInvoiceOnlyThr
     TEinsatzWoche woche;
     woche.TBNr = ++tbnr;
     EinsatzID = NewEinsatz(woche);
-    const int job = GedruckteRechnung(GetNextRechnungsnummer(1, kBeleg));
+    const int job = GedruckteRechnung(GetNextRechnungsnummer(*noxGlobals, 1, kBeleg));
     const QString vorher = Zustand();
     EXPECT_THROW(
         demo->Run(QStringLiteral("UPDATE TBDruck SET Datum = NULL, DokumentPDF = NULL WHERE TBDruckID = ?"), {job}),

@@ -2,6 +2,7 @@
 // box-office file: both get every line of every record, whatever its characters.
 
 #include "BoxofficeImportTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "BoxofficeImportTestSupport.h"
 
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/TFilterStream.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // own, then whole files imported through the run (the world: ETransferImportTestSupport.h).
 
 #include "ETransferImportTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "settlement/engine/ETransferZuweisungUnit.h"
 #include "support/HoldingSession.h"

@@ -6,6 +6,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxImplicitSession.h"
 #include "settlement/engine/ETransferImportUnit.h"
 #include "support/TestDatabase.h"
 #include "support/TestPaths.h"

@@ -2,6 +2,7 @@
 // of film and cinema, the unique index as the last guard, and the demo database's test buttons.
 
 #include "ETransferZuweisungTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "settlement/engine/ETransferZuweisungUnit.h"
 #include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"

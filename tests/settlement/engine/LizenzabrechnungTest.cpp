@@ -4,6 +4,7 @@
 // workstations running the same film.
 
 #include "LizenzabrechnungTestSupport.h"
+#include "framework/db/noxImplicitSession.h"
 #include "payments/engine/OPUnit.h"
 #include "payments/engine/ZahlungseingangBuchungUnit.h"
 #include "settlement/engine/AbrechnungSpeichernUnit.h"
@@ -481,7 +482,7 @@ TEST_F(TLizenzLaufTest, AFlatPriceIsTakenOnceItIsSettledAndPaid)
     werte.HausID = HausID;
     werte.Aktion = aktion;
     {
-      TTransactionScope scope;
+      TTransactionScope scope(*noxGlobals);
       AbrechnungSpeichern(*noxGlobals, werte);
       scope.Commit();
     }
@@ -501,7 +502,7 @@ TEST_F(TLizenzLaufTest, AFlatPriceIsTakenOnceItIsSettledAndPaid)
     buchung.VerleihbankID = bank;
     buchung.Belegdatum = buchung.MerkBelegdatum = QDate(2031, 3, 25);
     buchung.AktuellList = {&op};
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     buchung.Buchen(*noxGlobals);
     scope.Commit();
     return id;

@@ -3,6 +3,7 @@
 // and journalled (film rent, side costs, an RZ item, admissions and takings), with a run of the
 // film as a test starts it.
 
+#include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxTransactionScope.h"
 #include "settlement/engine/MirandolClassesUnit.h"
 #include "shell/EinsatzTestBasis.h"
@@ -42,7 +43,7 @@ protected:
                      "settlement the database computes");
     // the week's journal is the rows below: the lines the journal wrote for its settlement and
     // payment at the commit are taken out again
-    TTransactionScope scope;
+    TTransactionScope scope(*noxGlobals);
     ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse) VALUES (?, ?, 100, "
                                   "1000)"),
                    {id, QDateTime(w.TerminVon.addDays(9), QTime(0, 0))});
