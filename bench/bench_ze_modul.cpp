@@ -173,7 +173,7 @@ BENCHMARK(ZEModulOeffnenMillion)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime()
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
