@@ -1,15 +1,20 @@
 // The box-office import of a generated file of 100,000 day rows (records of seven days, Thursday
 // to Wednesday) for live engagements of the benchmark database without figures: read, matched
-// and written in silent mode. Its floor is the same import written set-based by hand in the same
-// run: a COPY of the file's raw lines into a temporary table, one statement matching every day to
-// its engagement by the play-week rules, one upsert of the weekday figures into Boxoffice with its
-// foreign key, and one job-log row as large as the import's. The import may take at most 1.5 times
-// that floor. Beside it stands the import against a bare COPY of the resulting Boxoffice rows into
-// an empty copy of the table, as a figure without a goal. The films of the chosen engagements get
-// version numbers that fit the file's columns; the rows the runs wrote are removed after each
-// repetition. On the small benchmark database (MIRANDOL_BENCH_TEILER=10) the file has a tenth of
-// the day rows. After the table the program prints where the time of the import and of the
-// floor goes, step by step.
+// and written in silent mode. Its floor is the best hand-written way to the same writes in the same
+// run: the file's records read in the program (cinema and version number, first and last day, the
+// days' admissions and takings) and sent by one COPY into a temporary table; one statement that
+// gives every day its play week by the import's rules (the play-week offsets of each year and
+// country and the play-week keys of each distinct look-up day computed once, not per day) and sums
+// the weekday figures per film, cinema and play week into a second one; one upsert that matches
+// each of them to its engagement in one pass over the engagements, as the import does, writes the
+// weekday figures with their stamp into Boxoffice and the run's row with their number; and the
+// import's two job-log rows (the failure log and the notes, as large as the import's). The import
+// may take at most 1.5 times that floor. Beside it stands the import against a bare COPY of the
+// resulting Boxoffice rows into an empty copy of the table, as a figure without a goal. The films of
+// the chosen engagements get version numbers that fit the file's columns; the rows the runs wrote
+// are removed after each repetition. On the small benchmark database (MIRANDOL_BENCH_TEILER=10) the
+// file has a tenth of the day rows. After the table the program prints where the time of the import
+// and of the floor goes, step by step.
 
 #include "BenchDatabase.h"
 
@@ -26,6 +31,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlQuery>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -42,7 +48,8 @@ struct TBenchDaten
   QList<int> Einsaetze;
   QByteArray ErgebnisZeilen; // the Boxoffice rows of an import, in COPY's text format
   QString Spalten;           // their columns
-  QString Protokoll;         // the job log the import wrote, as one text
+  QString Fehlerprotokoll;   // the job logs the import wrote: its failures
+  QString Protokoll;         // and its notes
 };
 
 void Aufraeumen()
@@ -236,10 +243,13 @@ TBenchDaten& Daten()
                                      + QStringLiteral(" FROM Boxoffice WHERE EinsatzID IN ") + Eigene());
     while (rows.next())
       d.ErgebnisZeilen += rows.value(0).toString().toUtf8() + '\n';
-    d.Protokoll = ExecSQLString(QStringLiteral("SELECT COALESCE(string_agg(COALESCE(Titel, '') || "
-                                               "COALESCE(Protokoll, '') || COALESCE(Meldung, ''), '' "
-                                               "ORDER BY ProtokollID), '') FROM Protokoll WHERE "
-                                               "ProtokollTyp IN (1, 2)"));
+    const auto protokoll = [](int typ) {
+      return ExecSQLString(QStringLiteral("SELECT COALESCE(string_agg(Protokoll, '' ORDER BY ProtokollID), '') FROM "
+                                          "Protokoll WHERE ProtokollTyp = ?"),
+                           {typ});
+    };
+    d.Fehlerprotokoll = protokoll(2);
+    d.Protokoll = protokoll(1);
     Aufraeumen();
     return d;
   }();
@@ -276,77 +286,128 @@ void BoxofficeImportRun(benchmark::State& state)
 const QStringList kWochentage{QStringLiteral("Do"), QStringLiteral("Fr"), QStringLiteral("Sa"), QStringLiteral("So"),
                               QStringLiteral("Mo"), QStringLiteral("Di"), QStringLiteral("Mi")};
 
-// Every day of the file's records with its engagement (a record's columns count back from its last
-// day): the cinema and the film by their numbers, the play week by the import's rule (a day is
-// looked up on the latest play-week start on or before it within its record, else on the record's
-// first day), and of several engagements of that film, cinema and week the one of a digital
-// version with the highest booking number. The play-week keys are computed once per day and country
-// and the engagements looked up once per key, not per day.
-QString TageZuordnenSQL()
+// "MMddyyyy" as a date.
+QDate Datum(const QByteArray& text)
 {
-  return QStringLiteral(
-      "CREATE TEMP TABLE bench_boxoffice_tag ON COMMIT DROP AS "
-      "WITH z AS (SELECT substr(r.Zeile, 3, 10)::integer AS Kino, substr(r.Zeile, 43, 5)::integer AS Film, "
-      "to_date(substr(r.Zeile, 35, 8), 'MMDDYYYY') AS Von, to_date(substr(r.Zeile, 27, 8), 'MMDDYYYY') AS Bis, "
-      "r.Zeile FROM bench_boxoffice_roh r WHERE r.Zeile LIKE 'D0%'), "
-      "k AS (SELECT z.*, t.TheaterID, f.FilmID, bz.VerleihlandID AS Land FROM z JOIN Theater t ON t.EDINr = z.Kino "
-      "JOIN Adresse a ON a.AdresseID = t.AdresseID JOIN Ort o ON o.OrtID = a.OrtID "
-      "JOIN Bezirk bz ON bz.BezirkID = o.BezirkID JOIN Film f ON f.EDINr = z.Film), "
-      "v AS (SELECT x.Jahr, x.Land, fnSpielwocheOffset(x.Jahr, x.Land) AS Versatz FROM (SELECT DISTINCT "
-      "extract(year FROM k.Von)::integer AS Jahr, k.Land FROM k) x), "
-      "d AS (SELECT k.TheaterID, k.FilmID, k.Land, k.Bis - g.i AS Tag, "
-      "CASE WHEN v.Versatz BETWEEN -1 AND 1 THEN greatest(k.Von, k.Bis - g.i - (extract(isodow FROM k.Bis - g.i)::integer "
-      "+ 3 - v.Versatz) % 7) ELSE k.Von END AS Suchtag, "
-      "NULLIF(trim(substr(k.Zeile, 132 + 7 * g.i, 6)), '')::integer AS Besucher, "
-      "replace(NULLIF(trim(substr(k.Zeile, 55 + 11 * g.i, 10)), ''), ',', '.')::numeric(18,2) AS Kasse "
-      "FROM k JOIN v ON v.Jahr = extract(year FROM k.Von)::integer AND v.Land = k.Land "
-      "CROSS JOIN generate_series(0, 6) AS g(i) WHERE k.Bis - g.i >= k.Von), "
-      "s AS MATERIALIZED (SELECT x.Suchtag, x.Land, fnSpielwoche(x.Suchtag, x.Land)::date AS SW FROM (SELECT "
-      "DISTINCT d.Suchtag, d.Land FROM d) x), "
-      "t AS MATERIALIZED (SELECT d.*, s.SW FROM d JOIN s ON s.Suchtag = d.Suchtag AND s.Land = d.Land), "
-      "m AS (SELECT DISTINCT ON (x.TheaterID, x.FilmID, x.SW) x.TheaterID, x.FilmID, x.SW, e.EinsatzID "
-      "FROM (SELECT DISTINCT t.TheaterID, t.FilmID, t.SW FROM t) x "
-      "JOIN Einsatz e ON e.FilmID = x.FilmID AND e.TheaterID = x.TheaterID AND e.SW = x.SW AND e.Stornodatum IS NULL "
-      "LEFT JOIN EinsatzSerie es ON es.TBNr = e.TBNr AND es.TBJahr = e.TBJahr "
-      "LEFT JOIN Fassung fa ON fa.FassungID = es.FassungID "
-      "ORDER BY x.TheaterID, x.FilmID, x.SW, CASE WHEN fa.FassungTypID <> 1 THEN 0 ELSE 1 END, e.TBNr DESC, "
-      "e.EinsatzID DESC) "
-      "SELECT m.EinsatzID, (extract(isodow FROM t.Tag)::integer + 3) % 7 AS Wochentag, t.Besucher, t.Kasse FROM t "
-      "JOIN m ON m.TheaterID = t.TheaterID AND m.FilmID = t.FilmID AND m.SW = t.SW");
+  return {text.mid(4, 4).toInt(), text.left(2).toInt(), text.mid(2, 2).toInt()};
 }
 
-// The weekday figures per engagement into Boxoffice: new rows whole, existing ones only on their
-// empty weekdays.
+// The file's data records in COPY's text format for bench_boxoffice_satz: cinema and version
+// number, first and last day, and the admissions and takings of each day in day order from the
+// first (a record's columns count back from its last day, a blank column is no figure).
+QByteArray SaetzeLesen(const QByteArray& datei)
+{
+  QByteArray daten;
+  daten.reserve(datei.size());
+  const auto spalten = [&daten](const QByteArray& zeile, int tage, int erste, int abstand, int breite) {
+    daten += "\t{";
+    for (int tag = 0; tag < tage; ++tag) {
+      if (tag > 0)
+        daten += ',';
+      const QByteArray wert = zeile.mid(erste + abstand * (tage - 1 - tag), breite).trimmed();
+      daten += wert.isEmpty() ? QByteArray("NULL") : QByteArray(wert).replace(',', '.');
+    }
+    daten += '}';
+  };
+  for (const QByteArray& zeile : datei.split('\n')) {
+    if (!zeile.startsWith("D0"))
+      continue;
+    const QDate von = Datum(zeile.mid(34, 8));
+    const QDate bis = Datum(zeile.mid(26, 8));
+    const int tage = static_cast<int>(std::clamp<qint64>(von.daysTo(bis) + 1, 0, 7));
+    daten += QByteArray::number(zeile.mid(2, 10).toInt()) + '\t' + QByteArray::number(zeile.mid(42, 5).toInt()) + '\t'
+             + von.toString(Qt::ISODate).toLatin1() + '\t' + bis.toString(Qt::ISODate).toLatin1();
+    spalten(zeile, tage, 131, 7, 6);
+    spalten(zeile, tage, 54, 11, 10);
+    daten += '\n';
+  }
+  return daten;
+}
+
+// The weekday figures of the records per film, cinema and play week: a day is looked up on the
+// latest play-week start on or before it within its record (the country's offset of the record's
+// year from Thursday, when it is one day or none), else on the record's first day; a weekday with
+// admissions gets their sum and its takings. Offsets and play-week keys are computed once per
+// year and country and once per look-up day and country (a function in an inlined subquery would
+// run once per row). The weekday counts from Thursday, 0, by the days since a Thursday.
+QString WochenSQL()
+{
+  QStringList summen;
+  for (int w = 0; w < kWochentage.size(); ++w) {
+    const QString filter = QStringLiteral(" FILTER (WHERE d.Wochentag = %1 AND d.Besucher > 0) AS ").arg(w);
+    summen << QStringLiteral("sum(d.Besucher)") + filter + QStringLiteral("Bes") + kWochentage[w]
+           << QStringLiteral("sum(d.Kasse)") + filter + QStringLiteral("Kasse") + kWochentage[w];
+  }
+  return QStringLiteral(
+             "CREATE TEMP TABLE bench_boxoffice_woche ON COMMIT DROP AS "
+             "WITH s AS MATERIALIZED (SELECT r.Von, r.Bis, r.Besucher, r.Kasse, t.TheaterID, f.FilmID, "
+             "bz.VerleihlandID AS Land FROM bench_boxoffice_satz r JOIN Theater t ON t.EDINr = r.Kino "
+             "JOIN Adresse a ON a.AdresseID = t.AdresseID JOIN Ort o ON o.OrtID = a.OrtID "
+             "JOIN Bezirk bz ON bz.BezirkID = o.BezirkID JOIN Film f ON f.EDINr = r.Film), "
+             "v AS MATERIALIZED (SELECT x.Jahr, x.Land, fnSpielwocheOffset(x.Jahr, x.Land) AS Versatz "
+             "FROM (SELECT DISTINCT extract(year FROM Von)::integer AS Jahr, Land FROM s) x), "
+             "d AS MATERIALIZED (SELECT s.TheaterID, s.FilmID, s.Land, "
+             "(s.Von - DATE '2000-01-06' + u.i::integer - 1) % 7 AS Wochentag, "
+             "CASE WHEN v.Versatz BETWEEN -1 AND 1 THEN greatest(s.Von, s.Von + u.i::integer - 1 "
+             "- ((s.Von - DATE '2000-01-06' + u.i::integer - 1) % 7 - v.Versatz + 7) % 7) ELSE s.Von END AS Suchtag, "
+             "u.Besucher, u.Kasse FROM s JOIN v ON v.Jahr = extract(year FROM s.Von)::integer AND v.Land = s.Land "
+             "CROSS JOIN LATERAL unnest(s.Besucher, s.Kasse) WITH ORDINALITY AS u(Besucher, Kasse, i)), "
+             "w AS MATERIALIZED (SELECT x.Suchtag, x.Land, fnSpielwoche(x.Suchtag, x.Land)::date AS SW "
+             "FROM (SELECT DISTINCT Suchtag, Land FROM d) x) "
+             "SELECT d.TheaterID, d.FilmID, w.SW, ")
+         + summen.join(QStringLiteral(", "))
+         + QStringLiteral(" FROM d JOIN w ON w.Suchtag = d.Suchtag AND w.Land = d.Land "
+                          "GROUP BY d.TheaterID, d.FilmID, w.SW");
+}
+
+// The weekday figures into Boxoffice, as the import writes them: with the run's stamp on every
+// weekday with figures, an empty flag on every weekday; an existing row keeps what it has and gets
+// only its empty weekdays. Of several engagements of a film, cinema and play week the one of a
+// digital version with the highest booking number, found in one pass over the engagements (the
+// planner, misjudging how few each key finds, would look each key up by itself). The run's row
+// counts the engagements written.
 QString WochentageSchreibenSQL()
 {
   QStringList spalten{QStringLiteral("EinsatzID")};
-  QStringList werte{QStringLiteral("EinsatzID")};
+  QStringList werte{QStringLiteral("m.EinsatzID")};
   QStringList setzen;
-  for (int w = 0; w < kWochentage.size(); ++w) {
-    const QString& tag = kWochentage[w];
-    const QString filter = QStringLiteral(" FILTER (WHERE Wochentag = %1)").arg(w);
-    spalten << QStringLiteral("Bes") + tag << QStringLiteral("Kasse") + tag << QStringLiteral("Zeitstempel") + tag;
-    werte << QStringLiteral("sum(Besucher)") + filter << QStringLiteral("sum(Kasse)") + filter
-          << QStringLiteral("CASE WHEN bool_or(Besucher IS NOT NULL OR Kasse IS NOT NULL)") + filter
-                 + QStringLiteral(" THEN ?::timestamp END");
-    for (const QString& art : {QStringLiteral("Bes"), QStringLiteral("Kasse"), QStringLiteral("Zeitstempel")})
-      setzen << QStringLiteral("%1%2 = COALESCE(b.%1%2, EXCLUDED.%1%2)").arg(art, tag);
+  for (const QString& tag : kWochentage) {
+    spalten << QStringLiteral("Bes") + tag << QStringLiteral("Kasse") + tag << QStringLiteral("Fehler") + tag
+            << QStringLiteral("Zeitstempel") + tag;
+    werte << QStringLiteral("w.Bes") + tag << QStringLiteral("w.Kasse") + tag << QStringLiteral("''")
+          << QStringLiteral("CASE WHEN w.Bes%1 IS NOT NULL THEN ?::timestamp END").arg(tag);
+    for (const QString& art :
+         {QStringLiteral("Bes"), QStringLiteral("Kasse"), QStringLiteral("Fehler"), QStringLiteral("Zeitstempel")})
+      setzen << QStringLiteral("%1%2 = CASE WHEN b.Bes%2 IS NULL AND b.Kasse%2 IS NULL THEN EXCLUDED.%1%2 ELSE "
+                               "b.%1%2 END")
+                    .arg(art, tag);
   }
-  return QStringLiteral("INSERT INTO Boxoffice AS b (") + spalten.join(QStringLiteral(", "))
+  return QStringLiteral("WITH geschrieben AS (INSERT INTO Boxoffice AS b (") + spalten.join(QStringLiteral(", "))
          + QStringLiteral(") SELECT ") + werte.join(QStringLiteral(", "))
-         + QStringLiteral(" FROM bench_boxoffice_tag GROUP BY EinsatzID ORDER BY EinsatzID ON CONFLICT (EinsatzID) "
-                          "DO UPDATE SET ")
-         + setzen.join(QStringLiteral(", "));
+         + QStringLiteral(
+             " FROM bench_boxoffice_woche w JOIN (SELECT DISTINCT ON (e.TheaterID, e.FilmID, e.SW) e.TheaterID, "
+             "e.FilmID, e.SW, e.EinsatzID FROM bench_boxoffice_woche k JOIN Einsatz e ON e.TheaterID = k.TheaterID "
+             "AND e.FilmID = k.FilmID AND e.SW = k.SW AND e.Stornodatum IS NULL "
+             "LEFT JOIN EinsatzSerie es ON es.TBNr = e.TBNr AND es.TBJahr = e.TBJahr "
+             "LEFT JOIN Fassung fa ON fa.FassungID = es.FassungID ORDER BY e.TheaterID, e.FilmID, e.SW, "
+             "CASE WHEN fa.FassungTypID <> 1 THEN 0 ELSE 1 END, e.TBNr DESC, e.EinsatzID DESC) m "
+             "ON m.TheaterID = w.TheaterID AND m.FilmID = w.FilmID AND m.SW = w.SW "
+             "ORDER BY m.EinsatzID ON CONFLICT (EinsatzID) DO UPDATE SET ")
+         + setzen.join(QStringLiteral(", "))
+         + QStringLiteral(" RETURNING EinsatzID) INSERT INTO BoxofficeImportLauf (Zeitstempel, Datei, Computer, "
+                          "Anzahl) SELECT ?::timestamp, ?, ?, count(*) FROM geschrieben");
 }
 
-// The same import by hand: the file's raw lines by COPY, one statement matching the days, one
-// upsert, one job-log row of the import's size; in one transaction as the import's.
+// The same import by hand: the records read here and sent by one COPY, the weekday figures per film,
+// cinema and play week in one statement, one upsert with the run's row, and the two job-log rows;
+// in one transaction.
 void HandImport(benchmark::State& state)
 {
   TBenchDaten& daten = Daten();
   noxGlobals->SilentMode = true;
   const QString stempel = QStringLiteral("2031-09-01 08:15:00.000");
-  const QVariantList stempelWerte(kWochentage.size(), stempel);
+  QVariantList schreibWerte(kWochentage.size(), stempel);
+  schreibWerte << stempel << daten.Datei << QStringLiteral("bench");
   for (auto _ : state) {
     Aufraeumen();
     const auto start = std::chrono::steady_clock::now();
@@ -354,18 +415,27 @@ void HandImport(benchmark::State& state)
       TSchritteMessen messen(gHandUhr);
       gHandUhr.Beginnen(QStringLiteral("Datei lesen"));
       QFile datei(daten.Datei);
-      QByteArray zeilen;
+      QByteArray saetze;
       if (datei.open(QIODevice::ReadOnly))
-        zeilen = datei.readAll();
+        saetze = SaetzeLesen(datei.readAll());
       TTransactionScope transaction(*noxGlobals);
-      ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE bench_boxoffice_roh (Zeile text) ON COMMIT DROP"));
-      CopyFromStdin(*noxGlobals, QStringLiteral("COPY bench_boxoffice_roh (Zeile) FROM STDIN"), zeilen);
-      // without figures the planner takes the new table for a few rows and joins it row by row
-      ExecSQLCommand(QStringLiteral("ANALYZE bench_boxoffice_roh"));
-      ExecSQLCommand(TageZuordnenSQL());
-      ExecSQLCommand(WochentageSchreibenSQL(), stempelWerte);
-      ExecSQLCommand(QStringLiteral("INSERT INTO Protokoll (ProtokollTyp, Titel, Protokoll) VALUES (1, ?, ?)"),
-                     {QStringLiteral("Boxoffice-Import"), daten.Protokoll});
+      ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE bench_boxoffice_satz (Kino integer, Film integer, Von date, "
+                                    "Bis date, Besucher integer[], Kasse numeric(18,2)[]) ON COMMIT DROP"));
+      CopyFromStdin(*noxGlobals,
+                    QStringLiteral("COPY bench_boxoffice_satz (Kino, Film, Von, Bis, Besucher, Kasse) FROM STDIN"),
+                    saetze);
+      // without figures the planner takes a new table for a few rows and joins it row by row; the
+      // figures of the columns it joins on suffice
+      ExecSQLCommand(QStringLiteral("ANALYZE bench_boxoffice_satz (Kino, Film)"));
+      ExecSQLCommand(WochenSQL());
+      ExecSQLCommand(QStringLiteral("ANALYZE bench_boxoffice_woche (TheaterID, FilmID, SW)"));
+      ExecSQLCommand(QStringLiteral("SET LOCAL enable_nestloop = off"));
+      ExecSQLCommand(WochentageSchreibenSQL(), schreibWerte);
+      ExecSQLCommand(QStringLiteral("SET LOCAL enable_nestloop TO DEFAULT"));
+      ExecSQLCommand(
+          QStringLiteral("INSERT INTO Protokoll (ProtokollTyp, Titel, Protokoll) VALUES (2, ?, ?), (1, ?, ?)"),
+          {QStringLiteral("Boxoffice-Importfehler"), daten.Fehlerprotokoll, QStringLiteral("Boxoffice-Import"),
+           daten.Protokoll});
       transaction.Commit();
     }
     ReportIterationTime(state, start);

@@ -1,8 +1,10 @@
-// The info panels' engagement binding: 1,000 calls of SetEinsatzIDWithResync (the engagement's row
-// from qryEinsatz, the keys it binds and the look-ups in the master-data copies that follow from
-// them) against 1,000 bare reads of the same rows of qryEinsatz. The list holds the panel kinds the
-// program registers; the copies are loaded first, as the start-up preload leaves them. A binding may
-// take at most one and a half times as long as the bare read.
+// The info panels' engagement binding: 1,000 calls of SetEinsatzIDWithResync (the engagement's keys
+// in one statement by its key, the keys bound and the look-ups in the master-data copies that follow
+// from them) against its floor, the best hand-written way to read the same keys: the same statement
+// on the same 1,000 engagements, prepared once on the server and run once per engagement (one round
+// trip each, every value read), as a binding must read them one engagement at a time. The list holds
+// the panel kinds the program registers; the copies are loaded first, as the start-up preload leaves
+// them. A binding may take at most one and a half times as long as that floor.
 
 #include "BenchDatabase.h"
 
@@ -20,12 +22,20 @@ namespace {
 
 constexpr int kCalls = 1000;
 
-const QString& EinsatzSQL()
+// The keys SetEinsatzIDWithResync reads, each by a look-up on its own table.
+const QString& KeysSQL()
 {
   static const QString sql = QStringLiteral(
-      "SELECT EinsatzID, FilmID, FassungID, BezirkID, OrtID, TheaterID, HausID, BetreiberID, KonzernKontaktID, "
-      "TheaterKontaktID, BetreiberKontaktID, BuHKontaktID, MarketingKontaktID, DispoKontaktID, Spielwoche "
-      "FROM qryEinsatz WHERE EinsatzID = ?");
+      "SELECT e.EinsatzID, e.FilmID, "
+      "(SELECT s.FassungID FROM EinsatzSerie s WHERE s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr), "
+      "(SELECT b.BezirkID FROM Adresse a JOIN Ort o ON o.OrtID = a.OrtID JOIN Bezirk b ON b.BezirkID = o.BezirkID "
+      "WHERE a.AdresseID = t.AdresseID), "
+      "(SELECT a.OrtID FROM Adresse a WHERE a.AdresseID = t.AdresseID), e.TheaterID, e.HausID, e.BetreiberID, "
+      "COALESCE((SELECT kz.KontaktID FROM Konzern kz WHERE kz.KonzernID = t.KonzernID), 0), t.KontaktID, "
+      "COALESCE(be.KontaktID, 0), COALESCE(be.BuHKontaktID, 0), COALESCE(be.MarketingKontaktID, 0), "
+      "t.DispoKontaktID, e.SW "
+      "FROM Einsatz e JOIN Theater t ON t.TheaterID = e.TheaterID "
+      "LEFT JOIN Betreiber be ON be.BetreiberID = e.BetreiberID WHERE e.EinsatzID = ?");
   return sql;
 }
 
@@ -52,16 +62,27 @@ void ReportTime(benchmark::State& state, std::chrono::steady_clock::time_point s
   state.counters["us_pro_Aufruf"] = seconds * 1e6 / kCalls;
 }
 
-void BareReadsOfEinsatzRows(benchmark::State& state)
+void KeysByPreparedStatement(benchmark::State& state)
 {
   const QList<int> keys = Engagements();
+  QSqlQuery query(noxGlobals->Connection());
+  query.setForwardOnly(true);
+  if (!query.prepare(KeysSQL())) {
+    state.SkipWithError("the statement could not be prepared");
+    return;
+  }
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (int key : keys) {
-      QSqlQuery query = noxGlobals->Run(EinsatzSQL(), {key});
+      query.bindValue(0, key);
+      if (!query.exec()) {
+        state.SkipWithError("the statement failed");
+        break;
+      }
       if (query.next())
         for (int i = 0; i < 15; ++i)
           benchmark::DoNotOptimize(query.value(i));
+      query.finish();
     }
     ReportTime(state, start);
   }
@@ -84,10 +105,10 @@ void SetEinsatzIDWithResync(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BareReadsOfEinsatzRows)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(KeysByPreparedStatement)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(SetEinsatzIDWithResync)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-  return RunBenchmarks(argc, argv, {{"SetEinsatzIDWithResync", "BareReadsOfEinsatzRows", 1.5, true}});
+  return RunBenchmarks(argc, argv, {{"SetEinsatzIDWithResync", "KeysByPreparedStatement", 1.5, true}});
 }
