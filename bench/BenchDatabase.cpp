@@ -177,6 +177,21 @@ void TRatioReporter::Finalize()
 
 namespace {
 
+std::vector<std::function<void()>>& Aufraeumen()
+{
+  static std::vector<std::function<void()>> aufraeumen;
+  return aufraeumen;
+}
+
+} // namespace
+
+void BenchAmEnde(std::function<void()> aufraeumen)
+{
+  Aufraeumen().push_back(std::move(aufraeumen));
+}
+
+namespace {
+
 // Runs the benchmarks selected by the arguments; 0 when every ratio met its goal, else 1. Ratios are
 // taken on CPU time, which the load of other processes on the machine disturbs least, unless a ratio
 // asks for wall-clock time.
@@ -184,6 +199,8 @@ int RunWithRatios(std::vector<TBenchRatio> ratios)
 {
   TRatioReporter reporter(std::move(ratios));
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (auto& aufraeumen = Aufraeumen(); !aufraeumen.empty(); aufraeumen.pop_back())
+    aufraeumen.back()();
   benchmark::Shutdown();
   return reporter.AllMet() ? 0 : 1;
 }

@@ -109,6 +109,29 @@ int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios,
 int RunWidgetBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios,
                         TBenchSessionKind session = TBenchSessionKind::Connected);
 
+// Runs `aufraeumen` when the benchmarks are done, before the application ends; the last one given
+// runs first.
+void BenchAmEnde(std::function<void()> aufraeumen);
+
+// The set-up of type T that the cases of a program share and that is not measured (a window with its
+// copies loaded, say): made when a case first asks for it and kept for all later repetitions and
+// cases, until the benchmarks are done. Google Benchmark calls a case anew for every repetition and
+// for every probe of its iteration count; a set-up made in the case is made that often. Each case
+// brings the shared state to where it starts itself.
+template <class T>
+T& BenchGemeinsam()
+{
+  static T* gemeinsam = nullptr;
+  if (gemeinsam == nullptr) {
+    gemeinsam = new T();
+    BenchAmEnde([] {
+      delete gemeinsam;
+      gemeinsam = nullptr;
+    });
+  }
+  return *gemeinsam;
+}
+
 // Gives the iteration the wall-clock time since `start` as its manual time; the seconds, for the
 // counters per unit that cases add.
 inline double ReportIterationTime(benchmark::State& state, std::chrono::steady_clock::time_point start)
