@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -236,6 +237,22 @@ int RunWidgetBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios, 
   if (session == TBenchSessionKind::Connected)
     connected = std::make_unique<TBenchSession>();
   return RunWithRatios(std::move(ratios));
+}
+
+void BenchBudget(benchmark::State& state, std::chrono::microseconds budget)
+{
+  const auto cpu = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  };
+  for (auto _ : state) {
+    const auto end = cpu() + budget;
+    int spins = 0;
+    while (cpu() < end)
+      benchmark::DoNotOptimize(++spins);
+    state.SetIterationTime(std::chrono::duration<double>(budget).count());
+  }
 }
 
 TBenchFenster::TBenchFenster(benchmark::State& state, QWidget& fenster) : fState(state), fFenster(fenster)

@@ -132,6 +132,13 @@ T& BenchGemeinsam()
   return *gemeinsam;
 }
 
+// The case that stands for a budget: each iteration spends that much of the thread's CPU time and
+// gives it as its manual wall-clock time (register the case with UseManualTime(); its time is exact,
+// one iteration is enough), so that the budget is the same on both clocks whatever the load. A spin
+// on the wall clock would get less CPU time the more the machine is loaded, and a case compared on CPU
+// time against it would miss its goal for the load alone.
+void BenchBudget(benchmark::State& state, std::chrono::microseconds budget);
+
 // Gives the iteration the wall-clock time since `start` as its manual time; the seconds, for the
 // counters per unit that cases add.
 inline double ReportIterationTime(benchmark::State& state, std::chrono::steady_clock::time_point start)

@@ -1,45 +1,28 @@
 // The ratio report checked on itself, without a database: a short case and a long one whose times
-// stand ten to one for certain (CPU spent spinning, and manual times set to the same proportion, so
-// that neither a loaded machine nor the scheduler can turn the ratio round), a case that stops with
+// stand ten to one for certain (two budgets, spent in CPU time and given as manual times, so that
+// neither a loaded machine nor the scheduler can turn the ratio round), a case that stops with
 // an error, and the ratios between them chosen by the first argument. bench/check-selftest runs each
 // choice and reads the exit status and the printed lines.
 //   bench_selftest verfehlt|erreicht|fehlt|fehler [BENCHMARK-ARGS...]
 
 #include "BenchDatabase.h"
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Spends `microseconds` of the thread's CPU time and gives the iteration as much as its manual
-// wall-clock time, whatever the wait for the processor was.
-void Spin(benchmark::State& state, long microseconds)
-{
-  for (auto _ : state) {
-    timespec start{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-    timespec now = start;
-    long spent = 0;
-    while (spent < microseconds) {
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-      spent = (now.tv_sec - start.tv_sec) * 1000000L + (now.tv_nsec - start.tv_nsec) / 1000L;
-    }
-    state.SetIterationTime(static_cast<double>(microseconds) * 1e-6);
-  }
-}
-
 void Kurz(benchmark::State& state)
 {
-  Spin(state, 50);
+  BenchBudget(state, std::chrono::microseconds(50));
 }
 
 void Lang(benchmark::State& state)
 {
-  Spin(state, 500);
+  BenchBudget(state, std::chrono::microseconds(500));
 }
 
 void Abbruch(benchmark::State& state)
