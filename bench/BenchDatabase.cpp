@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -115,15 +116,22 @@ void TRatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
   // With repetitions the median stands for the case; a single run stands for itself.
   for (const Run& run : runs) {
+    const std::string& name = run.run_name.function_name;
+    fRan.insert(name);
+    if (run.error_occurred) {
+      fFailed.insert(name);
+      continue;
+    }
     const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
     const bool single = run.run_type == Run::RT_Iteration && run.iterations > 0 && run.repetitions <= 1;
     if (median || single) {
-      fCpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      fRealTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+      fCpuTimes[name] = run.GetAdjustedCPUTime();
+      fRealTimes[name] = run.GetAdjustedRealTime();
       // A case that measures two others alternately reports their times as counters named after them.
-      for (const auto& [name, counter] : run.counters) {
-        fCpuTimes[name] = counter.value;
-        fRealTimes[name] = counter.value;
+      for (const auto& [counter, value] : run.counters) {
+        fRan.insert(counter);
+        fCpuTimes[counter] = value.value;
+        fRealTimes[counter] = value.value;
       }
     }
   }
@@ -133,38 +141,84 @@ void TRatioReporter::ReportRuns(const std::vector<Run>& runs)
 void TRatioReporter::Finalize()
 {
   ConsoleReporter::Finalize();
+  const std::string filter = benchmark::GetBenchmarkFilter();
+  const bool filtered = !filter.empty() && filter != "." && filter != "all";
   std::printf("\n%-40s %-40s %8s %8s\n", "measured", "baseline", "ratio", "goal");
   for (const TBenchRatio& ratio : fRatios) {
+    if (filtered && (fRan.count(ratio.Measured) == 0 || fRan.count(ratio.Baseline) == 0))
+      continue;
     const std::map<std::string, double>& times = ratio.RealTime ? fRealTimes : fCpuTimes;
     const auto measured = times.find(ratio.Measured);
     const auto baseline = times.find(ratio.Baseline);
-    if (measured == times.end() || baseline == times.end() || baseline->second <= 0)
+    const bool failed = fFailed.count(ratio.Measured) > 0 || fFailed.count(ratio.Baseline) > 0;
+    const bool timed = !failed && measured != times.end() && baseline != times.end() && baseline->second > 0;
+    if (ratio.Goal > 0)
+      ++fGoals;
+    if (!timed) {
+      char goal[16] = "-";
+      if (ratio.Goal > 0)
+        std::snprintf(goal, sizeof goal, "%.2f", ratio.Goal);
+      std::printf("%-40s %-40s %8s %8s %s\n", ratio.Measured.c_str(), ratio.Baseline.c_str(), "-", goal,
+                  failed ? "FEHLER" : "FEHLT");
       continue;
+    }
     const double value = measured->second / baseline->second;
     if (ratio.Goal <= 0) {
       std::printf("%-40s %-40s %8.3f %8s\n", ratio.Measured.c_str(), ratio.Baseline.c_str(), value, "-");
       continue;
     }
     const bool met = value <= ratio.Goal;
-    fAllMet = fAllMet && met;
+    if (met)
+      ++fMet;
     std::printf("%-40s %-40s %8.3f %8.2f %s\n", ratio.Measured.c_str(), ratio.Baseline.c_str(), value, ratio.Goal,
                 met ? "ok" : "VERFEHLT");
   }
+  std::printf("%d of %d ratios in goal\n", fMet, fGoals);
+  std::fflush(stdout);
 }
 
-int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios)
+namespace {
+
+std::vector<std::function<void()>>& Aufraeumen()
+{
+  static std::vector<std::function<void()>> aufraeumen;
+  return aufraeumen;
+}
+
+} // namespace
+
+void BenchAmEnde(std::function<void()> aufraeumen)
+{
+  Aufraeumen().push_back(std::move(aufraeumen));
+}
+
+namespace {
+
+// Runs the benchmarks selected by the arguments; 0 when every ratio met its goal, else 1. Ratios are
+// taken on CPU time, which the load of other processes on the machine disturbs least, unless a ratio
+// asks for wall-clock time.
+int RunWithRatios(std::vector<TBenchRatio> ratios)
+{
+  TRatioReporter reporter(std::move(ratios));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (auto& aufraeumen = Aufraeumen(); !aufraeumen.empty(); aufraeumen.pop_back())
+    aufraeumen.back()();
+  benchmark::Shutdown();
+  return reporter.AllMet() ? 0 : 1;
+}
+
+} // namespace
+
+int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios, TBenchSessionKind session)
 {
   TInterleavedArguments arguments(argc, argv);
   QCoreApplication app(arguments.Count(), arguments.Values());
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   benchmark::Initialize(&arguments.Count(), arguments.Values());
-  TBenchSession session;
-  // Ratios are taken on CPU time, which the load of other processes on the machine disturbs least,
-  // unless a ratio asks for wall-clock time.
-  TRatioReporter reporter(std::move(ratios));
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  std::unique_ptr<TBenchSession> connected;
+  if (session == TBenchSessionKind::Connected)
+    connected = std::make_unique<TBenchSession>();
+  return RunWithRatios(std::move(ratios));
 }
 
 int RunWidgetBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios, TBenchSessionKind session)
@@ -183,10 +237,23 @@ int RunWidgetBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios, 
   std::unique_ptr<TBenchSession> connected;
   if (session == TBenchSessionKind::Connected)
     connected = std::make_unique<TBenchSession>();
-  TRatioReporter reporter(std::move(ratios));
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunWithRatios(std::move(ratios));
+}
+
+void BenchBudget(benchmark::State& state, std::chrono::microseconds budget)
+{
+  const auto cpu = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  };
+  for (auto _ : state) {
+    const auto end = cpu() + budget;
+    int spins = 0;
+    while (cpu() < end)
+      benchmark::DoNotOptimize(++spins);
+    state.SetIterationTime(std::chrono::duration<double>(budget).count());
+  }
 }
 
 TBenchFenster::TBenchFenster(benchmark::State& state, QWidget& fenster) : fState(state), fFenster(fenster)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,32 +69,75 @@ struct TBenchRatio
   bool RealTime = false;
 };
 
+// Prints the ratios after the table and counts the goals: a ratio with a goal whose time cannot be
+// taken, because one of its cases is missing or stopped with an error, has missed it. Under a filter
+// (--benchmark_filter) a ratio counts only when both of its cases ran, the others are left out: the
+// growth runs of scripts/bench run one case alone. Its closing line, "N of M ratios in goal", is what
+// scripts/bench adds up.
 class TRatioReporter : public benchmark::ConsoleReporter
 {
 public:
   explicit TRatioReporter(std::vector<TBenchRatio> ratios) : fRatios(std::move(ratios)) {}
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
-  // True when every ratio met its goal.
-  bool AllMet() const { return fAllMet; }
+  // True when every ratio with a goal met it.
+  bool AllMet() const { return fMet == fGoals; }
 
 private:
   std::vector<TBenchRatio> fRatios;
   std::map<std::string, double> fCpuTimes;
   std::map<std::string, double> fRealTimes;
-  bool fAllMet = true;
+  // the cases and counters that ran, and the cases with a run that stopped with an error
+  std::set<std::string> fRan;
+  std::set<std::string> fFailed;
+  int fGoals = 0;
+  int fMet = 0;
 };
 
+// Whether the cases connect to the benchmark database before they run, or make their own session
+// or need none.
+enum class TBenchSessionKind { Connected, OwnConnection };
+
 // Runs the registered benchmarks with the ratio report, the repetitions of all cases interleaved in
-// random order (unless --benchmark_enable_random_interleaving is given); the program's exit code.
-int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios);
+// random order (unless --benchmark_enable_random_interleaving is given); the program's exit code:
+// 0 when every ratio met its goal, else 1.
+int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios,
+                  TBenchSessionKind session = TBenchSessionKind::Connected);
 
 // The same for benchmarks of windows: a widget application on the offscreen platform (unless
-// QT_QPA_PLATFORM names another), with settings and per-user folders of the run's own; with
-// TBenchSessionKind::OwnConnection the cases connect themselves.
-enum class TBenchSessionKind { Connected, OwnConnection };
+// QT_QPA_PLATFORM names another), with settings and per-user folders of the run's own.
 int RunWidgetBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios,
                         TBenchSessionKind session = TBenchSessionKind::Connected);
+
+// Runs `aufraeumen` when the benchmarks are done, before the application ends; the last one given
+// runs first.
+void BenchAmEnde(std::function<void()> aufraeumen);
+
+// The set-up of type T that the cases of a program share and that is not measured (a window with its
+// copies loaded, say): made when a case first asks for it and kept for all later repetitions and
+// cases, until the benchmarks are done. Google Benchmark calls a case anew for every repetition and
+// for every probe of its iteration count; a set-up made in the case is made that often. Each case
+// brings the shared state to where it starts itself.
+template <class T>
+T& BenchGemeinsam()
+{
+  static T* gemeinsam = nullptr;
+  if (gemeinsam == nullptr) {
+    gemeinsam = new T();
+    BenchAmEnde([] {
+      delete gemeinsam;
+      gemeinsam = nullptr;
+    });
+  }
+  return *gemeinsam;
+}
+
+// The case that stands for a budget: each iteration spends that much of the thread's CPU time and
+// gives it as its manual wall-clock time (register the case with UseManualTime(); its time is exact,
+// one iteration is enough), so that the budget is the same on both clocks whatever the load. A spin
+// on the wall clock would get less CPU time the more the machine is loaded, and a case compared on CPU
+// time against it would miss its goal for the load alone.
+void BenchBudget(benchmark::State& state, std::chrono::microseconds budget);
 
 // Gives the iteration the wall-clock time since `start` as its manual time; the seconds, for the
 // counters per unit that cases add.

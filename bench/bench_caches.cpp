@@ -1,6 +1,7 @@
 // The master-data copies: a sync with nothing changed against a bare round trip, the start-up preload
 // against a plain fetch of the same rows, and a reload of 1,000 changed rows of a 100,000-row table
-// against reloading the whole table.
+// against reloading the whole table. The user waits for each of them, and much of their time is the
+// server's: they are compared, and timed, on the wall clock.
 
 #include "BenchDatabase.h"
 
@@ -144,17 +145,17 @@ void PartialReload1000Of100000(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BareSelect1)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(SyncNothingChanged)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PlainFetchOfCopies)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PreloadAllCopies)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(FullReload100000)->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(PartialReload1000Of100000)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BareSelect1)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SyncNothingChanged)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PlainFetchOfCopies)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PreloadAllCopies)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FullReload100000)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(PartialReload1000Of100000)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
   return RunBenchmarks(argc, argv,
-                       {{"SyncNothingChanged", "BareSelect1", 1.5},
-                        {"PreloadAllCopies", "PlainFetchOfCopies", 2.0},
-                        {"PartialReload1000Of100000", "FullReload100000", 0.10}});
+                       {{"SyncNothingChanged", "BareSelect1", 1.5, true},
+                        {"PreloadAllCopies", "PlainFetchOfCopies", 2.0, true},
+                        {"PartialReload1000Of100000", "FullReload100000", 0.10, true}});
 }

@@ -63,15 +63,10 @@ void ComboBoxFillFromCache(benchmark::State& state)
   }
 }
 
-// Spends 50 ms of CPU time: the budget of one keystroke.
+// The budget of one keystroke.
 void KeystrokeBudget(benchmark::State& state)
 {
-  for (auto _ : state) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    int spins = 0;
-    while (std::chrono::steady_clock::now() < end)
-      benchmark::DoNotOptimize(++spins);
-  }
+  BenchBudget(state, std::chrono::milliseconds(50));
 }
 
 void SearchListKeystroke(benchmark::State& state)
@@ -98,7 +93,7 @@ BENCHMARK(ComboBoxFillFromCache)
     ->MinTime(1.0)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(KeystrokeBudget)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(KeystrokeBudget)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(SearchListKeystroke)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

@@ -152,15 +152,10 @@ void DispoBuchAnzeigen(benchmark::State& state)
   state.counters["Kopien"] = static_cast<double>(buch.Form->Zeilen().size());
 }
 
-// Spends 50 ms of CPU time: the budget of one zoom step.
+// The budget of one zoom step.
 void ZoomBudget(benchmark::State& state)
 {
-  for (auto _ : state) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    int spins = 0;
-    while (std::chrono::steady_clock::now() < end)
-      benchmark::DoNotOptimize(++spins);
-  }
+  BenchBudget(state, std::chrono::milliseconds(50));
 }
 
 void ZoomStep(benchmark::State& state)
@@ -175,9 +170,9 @@ void ZoomStep(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(PlainFetch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(DispoBuchAnzeigen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(ZoomBudget)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(PlainFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(DispoBuchAnzeigen)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ZoomBudget)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(ZoomStep)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

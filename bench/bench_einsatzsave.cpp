@@ -1,8 +1,10 @@
-// Saving new engagements: 1,000 new engagements of one year saved through the dialog's save from
-// one session, and 1,000 saved by four workstations at once, each a process of its own with its own
-// session running the same save. Both print the time per save; the concurrent run also checks that
-// no booking number was given twice. The four workstations may take at most twice as long per save
-// as the one: the number lock of the year is held only from the number to the commit.
+// Saving new engagements: 100 new engagements of one year saved through the dialog's save from one
+// session, and 100 saved by four workstations at once, each a process of its own with its own session
+// running the same save. Both print the time per save; the concurrent run also checks that no
+// booking number was given twice. The four workstations may take at most twice as long per save as
+// the one: the number lock of the year is held only from the number to the commit. A save costs about
+// a tenth of a second, nearly all of it on the server; 100 saves a repetition are enough for a steady
+// ratio (it moved by 1 % between runs on a loaded machine).
 
 #include "BenchDatabase.h"
 
@@ -30,7 +32,7 @@
 
 namespace {
 
-constexpr int kSaves = 1000;
+constexpr int kSaves = 100;
 constexpr int kSessions = 4;
 constexpr int kJahr = 2098; // the benchmark's own year, apart from every other benchmark's rows
 const char* const kWorkerArgument = "--einsatz-arbeitsplatz";

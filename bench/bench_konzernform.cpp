@@ -2,7 +2,8 @@
 // the in-memory copy against reading the same rows from the copy directly (at most twice: the list
 // entries must stay cheap against the read), and moving the selection one row in the cinema list
 // (detail query, parents, breadcrumb, info panel marks, category box, contact page, actions) against the bare detail
-// query of that cinema (at most three times).
+// query of that cinema (at most three times). The user waits for the move, and most of its time is the
+// detail query's on the server: it is compared, and timed, on the wall clock.
 
 #include "BenchDatabase.h"
 
@@ -23,7 +24,8 @@
 namespace {
 
 // The copies loaded as the start-up leaves them, the program's info panels that a selection marks,
-// and the browser on the cinema level without any restriction.
+// and the browser on the cinema level without any restriction: made once for all cases
+// (BenchGemeinsam), loading the copies takes longer than a repetition.
 struct TBrowser
 {
   TBrowser() : Caches(*noxGlobals)
@@ -54,7 +56,7 @@ int Schluessel(const TBrowser& browser, int row)
 
 void FillCinemaLevel(benchmark::State& state)
 {
-  TBrowser browser;
+  TBrowser& browser = BenchGemeinsam<TBrowser>();
   for (auto _ : state)
     browser.Form->FillLevelList(kfdmTheater);
   state.counters["Zeilen"] = browser.Form->ListBox(kfdmTheater)->count();
@@ -62,7 +64,7 @@ void FillCinemaLevel(benchmark::State& state)
 
 void ReadCinemaRowsFromCopy(benchmark::State& state)
 {
-  TBrowser browser;
+  BenchGemeinsam<TBrowser>();
   const QString sql = TKonzernFormState::ListSQL(kfdmTheater, true, QString());
   int rows = 0;
   for (auto _ : state) {
@@ -79,9 +81,10 @@ void ReadCinemaRowsFromCopy(benchmark::State& state)
 
 void MoveSelectionOneRow(benchmark::State& state)
 {
-  TBrowser browser;
+  TBrowser& browser = BenchGemeinsam<TBrowser>();
   QListWidget* list = browser.Form->ListBox(kfdmTheater);
   const int row = MittlereZeile(browser);
+  list->setCurrentRow(row);
   int i = 0;
   for (auto _ : state)
     list->setCurrentRow(row + (++i % 2));
@@ -89,7 +92,7 @@ void MoveSelectionOneRow(benchmark::State& state)
 
 void BareDetailQuery(benchmark::State& state)
 {
-  TBrowser browser;
+  TBrowser& browser = BenchGemeinsam<TBrowser>();
   const int row = MittlereZeile(browser);
   const int keys[] = {Schluessel(browser, row), Schluessel(browser, row + 1)};
   const QString sql = QStringLiteral(
@@ -111,12 +114,16 @@ void BareDetailQuery(benchmark::State& state)
 
 BENCHMARK(ReadCinemaRowsFromCopy)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(FillCinemaLevel)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BareDetailQuery)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(MoveSelectionOneRow)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BareDetailQuery)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(MoveSelectionOneRow)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
   return RunWidgetBenchmarks(
       argc, argv,
-      {{"FillCinemaLevel", "ReadCinemaRowsFromCopy", 2.0}, {"MoveSelectionOneRow", "BareDetailQuery", 3.0}});
+      {{"FillCinemaLevel", "ReadCinemaRowsFromCopy", 2.0}, {"MoveSelectionOneRow", "BareDetailQuery", 3.0, true}});
 }

@@ -1,5 +1,7 @@
 // A list window over 100,000 rows: opening it up to its first paint against a budget of 300 ms, and
-// scrolling to the last row and painting it against a budget of 50 ms (one stall-free step).
+// scrolling to the last row and painting it against a budget of 50 ms (one stall-free step). The user
+// waits for the window while the server makes and sends its rows: the opening is timed on the wall
+// clock; the scrolling works on the rows in memory and is timed on CPU time.
 
 #include "BenchDatabase.h"
 
@@ -40,24 +42,14 @@ protected:
   TFilterForm* CreateFilterForm() override { return nullptr; }
 };
 
-void Budget(benchmark::State& state, int milliseconds)
-{
-  for (auto _ : state) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    int spins = 0;
-    while (std::chrono::steady_clock::now() < end)
-      benchmark::DoNotOptimize(++spins);
-  }
-}
-
 void OpenBudget(benchmark::State& state)
 {
-  Budget(state, 300);
+  BenchBudget(state, std::chrono::milliseconds(300));
 }
 
 void ScrollBudget(benchmark::State& state)
 {
-  Budget(state, 50);
+  BenchBudget(state, std::chrono::milliseconds(50));
 }
 
 // Creating the window, reading the rows and painting it once.
@@ -93,13 +85,18 @@ void ScrollToLastRow(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(OpenBudget)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(OpenListWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(ScrollBudget)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(OpenBudget)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(OpenListWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(ScrollBudget)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(ScrollToLastRow)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
   return RunWidgetBenchmarks(argc, argv,
-                             {{"OpenListWindow", "OpenBudget", 1.0}, {"ScrollToLastRow", "ScrollBudget", 1.0}});
+                             {{"OpenListWindow", "OpenBudget", 1.0, true}, {"ScrollToLastRow", "ScrollBudget", 1.0}});
 }
