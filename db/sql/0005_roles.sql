@@ -19,12 +19,16 @@ $$;
 -- administrators (reopening a closed period, a definition's script) asks this function, and the
 -- windows ask it or the login's answer, so a window never offers what the database refuses.
 -- Product administrators (zradmin) are not administrators of the database.
+-- In PL/pgSQL, which keeps the plan of its catalog read for the session: the checks that ask it run
+-- in every numbering and booking transaction, and a SQL function that is not inlined (a catalog
+-- read never is) is parsed and planned anew in each.
 CREATE FUNCTION fnIstAdministrator() RETURNS boolean
-LANGUAGE sql STABLE AS $$
-  SELECT COALESCE((SELECT r.rolsuper OR pg_has_role(session_user, d.datdba, 'MEMBER')
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN COALESCE((SELECT r.rolsuper OR pg_catalog.pg_has_role(session_user, d.datdba, 'MEMBER')
                    FROM pg_catalog.pg_roles r, pg_catalog.pg_database d
-                   WHERE r.rolname = session_user AND d.datname = current_database()), false)
-$$;
+                   WHERE r.rolname = session_user AND d.datname = pg_catalog.current_database()), false);
+END $$;
 
 -- Whether the statement runs with the rights of the database's owner: an administrator's own
 -- statements, or one of the installation's routines that run with the owner's rights (SECURITY

@@ -116,12 +116,15 @@ FOR EACH ROW EXECUTE FUNCTION trg_tbdruck_restatus();
 -- Whether a cancellation invoice has ended the engagement's claim: its newest invoice document (by
 -- key) is a cancellation invoice. Printed or not does not matter: the claim ends in the
 -- transaction that queues the credit note, and a later invoice or estimate invoice revives it.
+-- In PL/pgSQL, which keeps its plan for the session: every queued invoice document asks it, and a
+-- SQL function with a sub-select is never inlined but parsed and planned in each transaction anew.
 CREATE FUNCTION fnRechnungStorniert(p_EinsatzID integer) RETURNS boolean
-LANGUAGE sql STABLE AS $$
-  SELECT COALESCE((SELECT fnIstStornorechnungsart(t.Art) FROM TBDruck t
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN COALESCE((SELECT fnIstStornorechnungsart(t.Art) FROM TBDruck t
                    WHERE t.EinsatzID = p_EinsatzID AND fnIstRechnungsart(t.Art)
-                   ORDER BY t.TBDruckID DESC LIMIT 1), false)
-$$;
+                   ORDER BY t.TBDruckID DESC LIMIT 1), false);
+END $$;
 
 -- A queued, deleted or moved invoice document that ends or revives the claim recomputes the
 -- engagement's derived row; the row's change notes the engagement for the journal, which reverses

@@ -123,18 +123,19 @@ END $$;
 -- show invoices missing that never existed. Number 0 (the booking number serves) is always free.
 -- Administrators, who own the engagement's number column and write it by hand anyway, may set a
 -- range's start (an installation that carries on the numbers of an earlier system does).
--- Under the lock of the range, which fnNextRechnungsnummer takes (again).
+-- Under the lock of the range, which fnNextRechnungsnummer takes (again). Who administers is asked
+-- only of a number that would leave a gap: nearly every number is the next one.
 CREATE FUNCTION fnRechnungsnummerOhneLuecke(aNummer integer, aBelegdatum date, aVerleihID integer)
 RETURNS void
 LANGUAGE plpgsql VOLATILE SET search_path = public, dbo, pg_temp AS $$
 DECLARE
   v_naechste integer;
 BEGIN
-  IF aNummer = 0 OR fnIstAdministrator() THEN
+  IF aNummer = 0 THEN
     RETURN;
   END IF;
   v_naechste := fnNextRechnungsnummer(aBelegdatum, aVerleihID);
-  IF aNummer > v_naechste THEN
+  IF aNummer > v_naechste AND NOT fnIstAdministrator() THEN
     RAISE EXCEPTION 'Die Rechnungsnummer % ließe eine Lücke in den Rechnungsnummern des Jahres %: die nächste freie Nummer ist %.',
       aNummer, extract(year FROM aBelegdatum)::integer, v_naechste USING ERRCODE = 'check_violation';
   END IF;
@@ -270,13 +271,17 @@ END $$;
 
 -- Whether the engagement's invoice stands printed: its newest invoice document is a printed invoice
 -- or estimate invoice. Its number and document date are then on the paper the cinema holds.
+-- In PL/pgSQL, which keeps its plan for the session: every change of an engagement's number asks
+-- it, and a SQL function with a sub-select is never inlined but parsed and planned in each
+-- transaction anew, which cost more than the read.
 CREATE FUNCTION fnRechnungGedruckt(aEinsatzID integer)
 RETURNS boolean
-LANGUAGE sql STABLE SET search_path = public, dbo, pg_temp AS $$
-  SELECT COALESCE((SELECT t.Datum IS NOT NULL AND fnIstStornierbareRechnungsart(t.Art) FROM TBDruck t
+LANGUAGE plpgsql STABLE SET search_path = public, dbo, pg_temp AS $$
+BEGIN
+  RETURN COALESCE((SELECT t.Datum IS NOT NULL AND fnIstStornierbareRechnungsart(t.Art) FROM TBDruck t
                    WHERE t.EinsatzID = aEinsatzID AND fnIstRechnungsart(t.Art)
-                   ORDER BY t.TBDruckID DESC LIMIT 1), false)
-$$;
+                   ORDER BY t.TBDruckID DESC LIMIT 1), false);
+END $$;
 
 -- The number of a printed invoice is neither cleared, nor replaced, nor moved into another year,
 -- whoever writes it: the numbers of the range would no longer say which invoice the cinema holds.

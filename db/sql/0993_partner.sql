@@ -34,9 +34,13 @@ AS $$
 DECLARE
   v_erlaubt integer[] := fnErlaubteVerleihe();
 BEGIN
-  IF v_erlaubt IS NOT NULL
-     AND EXISTS (SELECT 1 FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID
-                 WHERE e.EinsatzID = aEinsatzID AND NOT f.VerleihID = ANY (v_erlaubt)) THEN
+  -- an unrestricted login, nearly every one, stops at this test; in one condition with the read the
+  -- test was planned anew on every call
+  IF v_erlaubt IS NULL THEN
+    RETURN;
+  END IF;
+  IF EXISTS (SELECT 1 FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID
+             WHERE e.EinsatzID = aEinsatzID AND NOT f.VerleihID = ANY (v_erlaubt)) THEN
     RAISE EXCEPTION 'Der Einsatz % gehört zu einem Verleih, für den Ihre Anmeldung nicht freigegeben ist.', aEinsatzID
       USING ERRCODE = 'insufficient_privilege';
   END IF;

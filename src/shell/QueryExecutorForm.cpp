@@ -17,6 +17,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QLocale>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTime>
@@ -24,6 +25,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
@@ -32,6 +34,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
@@ -183,6 +186,40 @@ private:
   std::vector<TColumnKind> fKinds;
 };
 
+// Sizes every column to the wider of its header and the texts of its first kSizingRows rows, at most
+// kMaxColumnWidth, as the grid's own sizing to contents does: a text measured in the grid's font with
+// the margins the delegate puts around it, and the grid line. The grid's own sizing asks the delegate
+// for every one of those cells, which builds the cell's whole style and lays its text out as a
+// paragraph: for a result of a hundred columns that took longer than painting it. A text that comes
+// again (a 0, a date) is measured once.
+void SizeColumnsToContents(QTableView& grid, const TQueryResultModel& model)
+{
+  const QFontMetrics metrics(grid.font());
+  const int margins =
+      2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + (grid.showGrid() ? 1 : 0);
+  QHeaderView* header = grid.horizontalHeader();
+  const int rows = std::min(model.rowCount(), kSizingRows);
+  QHash<QString, int> measured;
+  for (int column = 0; column < model.columnCount(); ++column) {
+    int width = header->sectionSizeHint(column);
+    for (int row = 0; row < rows; ++row) {
+      const QString text = model.Text(row, column);
+      if (text.isEmpty())
+        continue;
+      auto known = measured.constFind(text);
+      if (known == measured.constEnd()) {
+        int textWidth = 0;
+        // a text of several lines is as wide as its widest line
+        for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
+          textWidth = std::max(textWidth, metrics.horizontalAdvance(line.toString()));
+        known = measured.insert(text, textWidth);
+      }
+      width = std::max(width, *known + margins);
+    }
+    header->resizeSection(column, std::min(width, kMaxColumnWidth));
+  }
+}
+
 // Raises the server's message unless the result is a good one. A COPY that waits for data or
 // sends it is ended first, so that the connection stays usable.
 TPgResultPtr Checked(PGconn* conn, PGresult* raw, const QString& sql)
@@ -260,23 +297,75 @@ TPgResultPtr Describe(PGconn* conn, const QString& sql)
                  QString::fromLatin1(kFieldsSql));
 }
 
-// Runs `work` on a connection of its own as the user may: an administrator as it is, anyone else
-// in a read-only transaction.
+// The connection the window's statements run on. It is the window's own: what a statement leaves in
+// its session (advisory locks, prepared statements, settings, temporary tables, cursors, a
+// transaction left open) never reaches the program's connection, on which other windows rely: an
+// advisory lock left there blocked the invoice numbering of other workstations. It reaches the same
+// database as the same user with the settings the program's session has made (date style, client
+// name, search path ...); the program's temporary tables are not seen.
 //
-// The connection is the run's own. What a statement leaves in its session (advisory locks, prepared
-// statements, settings, temporary tables, a transaction left open) ends with the run, and the
-// program's own connection, on which other windows rely, never carries it: an advisory lock left
-// there blocked the invoice numbering of other workstations. It reaches the same database as the
-// same user with the settings the program's session has made (date style, client name, search
-// path ...); the program's temporary tables are not seen.
+// It is kept for the session, since opening one costs more than most statements, and after every
+// run it is brought back to what a new connection is: an open transaction is rolled back and
+// DISCARD ALL ends the rest (settings, locks, prepared statements, temporary tables, cursors,
+// listeners), before the next run gives it the program session's settings again. A connection that
+// cannot be reset so is closed, and the next run opens another.
+class TAbfrageVerbindung
+{
+public:
+  // The connection for the next run, with the program session's settings as they are now.
+  PGconn* Fuer(const TnoxGlobals& session)
+  {
+    if (fConnection && PQstatus(fConnection.get()) == CONNECTION_OK) {
+      try {
+        session.CopySettingsTo(fConnection.get());
+        return fConnection.get();
+      } catch (const ENoxError&) {
+        fConnection.reset(); // broken since its last run: a new one follows
+      }
+    }
+    fConnection = session.OpenOwnConnection();
+    return fConnection.get();
+  }
+
+  // After a run, whatever it left.
+  void Zuruecksetzen()
+  {
+    PGconn* conn = fConnection.get();
+    if (!conn)
+      return;
+    const auto run = [conn](const char* sql) {
+      const TPgResultPtr result(PQexec(conn, sql));
+      return PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+    };
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    const bool idle =
+        status == PQTRANS_IDLE || ((status == PQTRANS_INTRANS || status == PQTRANS_INERROR) && run("ROLLBACK"));
+    if (!idle || !run("DISCARD ALL"))
+      fConnection.reset();
+  }
+
+private:
+  TnoxGlobals::TOwnConnection fConnection;
+};
+
+TnoxSessionMemory<TAbfrageVerbindung> AbfrageVerbindung;
+
+// Runs `work` on the window's connection as the user may: an administrator as it is, anyone else in
+// a read-only transaction; the connection is reset afterwards, also after a failure.
 TPgResultPtr AsUserMay(bool admin, const std::function<TPgResultPtr(PGconn*)>& work)
 {
   if (!noxGlobals)
     throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
-  const TnoxGlobals::TOwnConnection connection = noxGlobals->OpenOwnConnection();
+  TAbfrageVerbindung& verbindung = AbfrageVerbindung.For(*noxGlobals);
+  PGconn* connection = verbindung.Fuer(*noxGlobals);
+  struct TReset
+  {
+    TAbfrageVerbindung& Verbindung;
+    ~TReset() { Verbindung.Zuruecksetzen(); }
+  } reset{verbindung};
   if (!admin)
-    Checked(connection.get(), PQexec(connection.get(), "BEGIN READ ONLY"), QStringLiteral("BEGIN READ ONLY"));
-  return work(connection.get());
+    Checked(connection, PQexec(connection, "BEGIN READ ONLY"), QStringLiteral("BEGIN READ ONLY"));
+  return work(connection);
 }
 
 bool IsAdmin()
@@ -433,7 +522,6 @@ void TQueryExecutorForm::NewGrid(QAbstractItemModel* model)
   fGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   fGrid->verticalHeader()->setDefaultSectionSize(fGrid->fontMetrics().height() + 6);
   fGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  fGrid->horizontalHeader()->setResizeContentsPrecision(kSizingRows);
   fGrid->horizontalHeader()->setMaximumSectionSize(kMaxColumnWidth);
   fGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   fGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -480,7 +568,7 @@ void TQueryExecutorForm::ShowResult(const std::function<pg_result*()>& run)
     const int rows = model->TotalRows();
     NewGrid(model);
     ShowDone(elapsed, rows);
-    fGrid->resizeColumnsToContents();
+    SizeColumnsToContents(*fGrid, *model);
   } catch (const ENoxError& e) {
     ShowError(DatabaseErrorText(e));
   }

@@ -4,9 +4,10 @@
 // Administrators run anything; everyone else runs a statement only when it carries no data-changing
 // keyword, and then in a read-only transaction, because a keyword list alone lets a writing
 // function or a sequence through. "Feldnamen anzeigen" lists the name and type of each column the
-// statement would return, without running it. Each run has a connection of its own, with the
-// settings of the program's session, closed after it: nothing a statement leaves in its session
-// (advisory locks, prepared statements, settings) outlives the run or reaches the program's session.
+// statement would return, without running it. The statements run on a connection apart from the
+// program's, with the settings of the program's session, kept for the session and reset after each
+// run: nothing a statement leaves in its session (advisory locks, prepared statements, settings,
+// temporary tables, an open transaction) outlives the run or reaches the program's session.
 //
 // The editor's text is kept in QueryExecutor/queryexecutor.sql below the user's data folder: read
 // when the window is first shown, written when it closes. The statements run in this window are

@@ -305,6 +305,43 @@ TEST_F(TQueryExecutorFormTest, NothingARunLeavesInItsSessionOutlivesIt)
   EXPECT_TRUE(Read(settings).startsWith(QStringLiteral("ISO, DMY|"))) << Read(settings).toStdString();
 }
 
+// The window keeps its connection from one statement to the next. Whatever a statement leaves in
+// that session is gone when the next one runs, which finds the program session's settings and
+// nothing else: each probe answers in the window as on the program's connection, after it answered
+// otherwise in the run that left something behind.
+TEST_F(TQueryExecutorFormTest, WhatAStatementLeavesInTheWindowsSessionDoesNotReachTheNext)
+{
+  auto form = Open();
+  struct TCase
+  {
+    const char* Leaves;
+    const char* Probe;
+  };
+  const TCase cases[] = {
+      {"CREATE TEMP TABLE qe_rest AS SELECT 1 AS x", "SELECT COALESCE(to_regclass('pg_temp.qe_rest')::text, '-')"},
+      {"SET work_mem TO '77MB'", "SHOW work_mem"},
+      {"SELECT set_config('mirandol.client', 'fremd', false)", "SELECT current_setting('mirandol.client')"},
+      {"SET ROLE zrrole", "SELECT current_user::text"},
+      {"DECLARE qe_zeiger CURSOR WITH HOLD FOR SELECT 1", "SELECT count(*)::text FROM pg_cursors"},
+      {"SELECT pg_advisory_lock(4711)",
+       "SELECT count(*)::text FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()"},
+      // a transaction left open, with a setting of its own
+      {"BEGIN; SET LOCAL work_mem TO '77MB'", "SHOW work_mem"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Leaves);
+    const QString probe = QString::fromUtf8(c.Probe);
+    const QString fresh = Read(probe);
+    Run(*form, QString::fromUtf8(c.Leaves) + QStringLiteral("; ") + probe);
+    ASSERT_TRUE(form->DBGrid()) << form->StatusText(0).toStdString();
+    EXPECT_NE(Row(form->DBGrid()->model(), 0), QStringList{fresh});
+    Run(*form, probe);
+    ASSERT_TRUE(form->DBGrid()) << form->StatusText(0).toStdString();
+    EXPECT_EQ(Row(form->DBGrid()->model(), 0), QStringList{fresh});
+  }
+  EXPECT_FALSE(Session().InTransaction());
+}
+
 TEST_F(TQueryExecutorFormTest, AdministratorIsNotLimited)
 {
   auto form = Open();

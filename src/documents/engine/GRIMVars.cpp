@@ -50,16 +50,30 @@ QVariant ValueOf(const QVariant& raw, TColumnKind kind)
   return raw;
 }
 
-void Update(TXMLVar& var, const QVariant& value)
+// What a variable computes over the rows; any other name keeps the first row's value.
+enum class TVarFunction { First, Last, Min, Max };
+
+TVarFunction VarFunctionOf(const QString& name)
 {
-  if (var._function == QLatin1String("last")) {
+  if (name == QLatin1String("last"))
+    return TVarFunction::Last;
+  if (name == QLatin1String("min"))
+    return TVarFunction::Min;
+  if (name == QLatin1String("max"))
+    return TVarFunction::Max;
+  return TVarFunction::First;
+}
+
+// A row after the first one.
+void Update(TXMLVar& var, TVarFunction function, const QVariant& value)
+{
+  if (function == TVarFunction::Last) {
     if (!value.isNull())
       var.value = value;
     return;
   }
-  const bool isMin = var._function == QLatin1String("min");
-  if (!isMin && var._function != QLatin1String("max"))
-    return; // the first row's value
+  if (function == TVarFunction::First)
+    return;
   if (var.value.isNull()) {
     var.value = value;
     return;
@@ -67,7 +81,8 @@ void Update(TXMLVar& var, const QVariant& value)
   if (value.isNull())
     return;
   const QPartialOrdering order = QVariant::compare(var.value, value);
-  if ((isMin && order == QPartialOrdering::Greater) || (!isMin && order == QPartialOrdering::Less))
+  if ((function == TVarFunction::Min && order == QPartialOrdering::Greater)
+      || (function == TVarFunction::Max && order == QPartialOrdering::Less))
     var.value = value;
 }
 
@@ -95,33 +110,39 @@ bool IsNumber(const QVariant& value, double& number)
   return ok;
 }
 
-// Computes the variables over the rows that `next` delivers one after the other.
-void Compute(std::vector<TXMLVar>& vars, const QSqlRecord& columns, const std::function<bool(QSqlRecord& row)>& next)
+// Computes the variables over the rows that `next` delivers one after the other (nullptr after the
+// last). Only the first row sets a variable that keeps the first value: the rows after it are read
+// for the others alone, and not at all when there are none.
+void Compute(std::vector<TXMLVar>& vars, const QSqlRecord& columns, const std::function<const QSqlRecord*()>& next)
 {
   std::vector<int> index;
   std::vector<TColumnKind> kinds;
+  std::vector<TVarFunction> functions;
   for (const TXMLVar& var : vars) {
     const int i = columns.indexOf(var.field);
     if (i < 0)
       throw ENoxError(QStringLiteral("Feld \"%1\" nicht gefunden.").arg(var.field));
     index.push_back(i);
     kinds.push_back(KindOf(columns.field(i)));
+    functions.push_back(VarFunctionOf(var._function));
   }
-  QSqlRecord row;
-  bool first = true;
-  while (next(row)) {
-    for (size_t v = 0; v < vars.size(); ++v) {
-      const QVariant value = ValueOf(row.value(index[v]), kinds[v]);
-      if (first)
-        vars[v].value = value;
-      else
-        Update(vars[v], value);
-    }
-    first = false;
-  }
-  if (first) // no rows: nothing was read, every value is NULL
+  const QSqlRecord* row = next();
+  if (!row) { // no rows: nothing was read, every value is NULL
     for (TXMLVar& var : vars)
       var.value = QVariant();
+    return;
+  }
+  std::vector<size_t> everyRow;
+  for (size_t v = 0; v < vars.size(); ++v) {
+    vars[v].value = ValueOf(row->value(index[v]), kinds[v]);
+    if (functions[v] != TVarFunction::First)
+      everyRow.push_back(v);
+  }
+  if (everyRow.empty())
+    return;
+  while ((row = next()) != nullptr)
+    for (const size_t v : everyRow)
+      Update(vars[v], functions[v], ValueOf(row->value(index[v]), kinds[v]));
 }
 
 } // namespace
@@ -171,13 +192,15 @@ void TGRIMVarList::InitVars(const QString& aTemplate, QSqlQuery& query)
   if (fVars.empty())
     return;
   bool started = false;
+  QSqlRecord row;
   try {
-    Compute(fVars, query.record(), [&](QSqlRecord& row) {
+    Compute(fVars, query.record(), [&]() -> const QSqlRecord* {
       const bool more = started ? query.next() : query.first();
       started = true;
-      if (more)
-        row = query.record();
-      return more;
+      if (!more)
+        return nullptr;
+      row = query.record();
+      return &row;
     });
   } catch (...) {
     query.seek(QSql::BeforeFirstRow);
@@ -193,12 +216,7 @@ void TGRIMVarList::InitVars(const QString& aTemplate, const QSqlRecord& columns,
   if (fVars.empty())
     return;
   qsizetype i = 0;
-  Compute(fVars, columns, [&](QSqlRecord& row) {
-    if (i >= rows.size())
-      return false;
-    row = rows.at(i++);
-    return true;
-  });
+  Compute(fVars, columns, [&]() { return i < rows.size() ? &rows.at(i++) : nullptr; });
 }
 
 QString TGRIMVarList::GetVarValue(const QString& namestring) const

@@ -277,6 +277,7 @@ std::vector<QVariantList> ReadOnlyRead(TnoxGlobals& globals, const QString& sql,
       rows.reserve(static_cast<size_t>(result.Rows()));
       for (int row = 0; row < result.Rows(); ++row) {
         QVariantList values;
+        values.reserve(result.Columns());
         for (int column = 0; column < result.Columns(); ++column)
           values << result.Variant(row, column);
         rows.push_back(std::move(values));
@@ -288,6 +289,7 @@ std::vector<QVariantList> ReadOnlyRead(TnoxGlobals& globals, const QString& sql,
         *columns = record;
       while (query.next()) {
         QVariantList values;
+        values.reserve(record.count());
         for (int column = 0; column < record.count(); ++column)
           values << query.value(column);
         rows.push_back(std::move(values));

@@ -534,6 +534,12 @@ TnoxGlobals::TOwnConnection TnoxGlobals::OpenOwnConnection() const
   if (PQstatus(own.get()) != CONNECTION_OK)
     throw failed(QString::fromUtf8(PQerrorMessage(own.get())).trimmed());
   RouteNotices(own.get());
+  CopySettingsTo(own.get());
+  return own;
+}
+
+void TnoxGlobals::CopySettingsTo(pg_conn* own) const
+{
   // every setting this session made that a user may make, and the program's own variable, which
   // the server lists nowhere
   QSqlQuery settings = Run(QStringLiteral(
@@ -544,13 +550,12 @@ TnoxGlobals::TOwnConnection TnoxGlobals::OpenOwnConnection() const
   const QByteArray json = settings.next() ? settings.value(0).toString().toUtf8() : QByteArray("{}");
   const char* params[] = {json.constData()};
   static const char* const kApply = "SELECT set_config(key, value, false) FROM json_each_text($1::json)";
-  PGresult* applied = PQexecParams(own.get(), kApply, 1, nullptr, params, nullptr, nullptr, 0);
+  PGresult* applied = PQexecParams(own, kApply, 1, nullptr, params, nullptr, nullptr, 0);
   const bool ok = PQresultStatus(applied) == PGRES_TUPLES_OK;
   const QString text = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(applied)).trimmed();
   PQclear(applied);
   if (!ok)
-    throw failed(text);
-  return own;
+    throw ENoxError(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden: ") + text);
 }
 
 // ---- transactions ------------------------------------------------------------------------

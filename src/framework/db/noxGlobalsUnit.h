@@ -120,6 +120,10 @@ public:
   };
   using TOwnConnection = std::unique_ptr<pg_conn, TPgConnectionClose>;
   TOwnConnection OpenOwnConnection() const;
+  // Gives such a connection every setting this session has made, as OpenOwnConnection does: again
+  // after the connection was reset, or when this session's settings changed since. Raises ENoxError
+  // when the connection refuses one.
+  void CopySettingsTo(pg_conn* own) const;
   // A number that no other session of this process had: memory kept for one session (see
   // TnoxSessionMemory) knows by it when a new session began.
   quint64 Serial() const { return fSerial; }
