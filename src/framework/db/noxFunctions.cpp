@@ -222,6 +222,23 @@ QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QV
   return row;
 }
 
+std::vector<QSqlRecord> ExecSQLRecords(const TnoxGlobals& session, const QString& sql, const QVariantList& params)
+{
+  TnoxWaitCursor cursor;
+  std::vector<QSqlRecord> rows;
+  if (RunsDirect(session, params)) {
+    const TnoxPgResult direct(session, sql, params);
+    rows.reserve(static_cast<size_t>(direct.Rows()));
+    for (int row = 0; row < direct.Rows(); ++row)
+      rows.push_back(direct.Record(row));
+    return rows;
+  }
+  QSqlQuery query = session.Run(sql, params);
+  while (query.next())
+    rows.push_back(query.record());
+  return rows;
+}
+
 // ---- text a user typed or stored ----------------------------------------------------------
 
 namespace {

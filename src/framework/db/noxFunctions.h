@@ -45,6 +45,10 @@ bool TryExecSQLCommand(TnoxGlobals& session, const QString& sql, const QVariantL
 // look-ups a window makes at every row change: with values, one round trip while the connection
 // is free, where the driver's bound statement takes three.
 QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QVariantList& params);
+// Every row as the driver's record (named and typed as the driver does it). For the rows a window
+// reads at every row change, such as a record's detail: with values and the connection free, one
+// round trip on the session's kept statement, not the driver's prepare, plan, execute and deallocate.
+std::vector<QSqlRecord> ExecSQLRecords(const TnoxGlobals& session, const QString& sql, const QVariantList& params);
 
 // ---- text a user typed or stored ----------------------------------------------------------
 // The rows of a SELECT built around a condition that a user typed or stored, each as its values in

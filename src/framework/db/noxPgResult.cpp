@@ -10,6 +10,8 @@
 #include <QtCore/QVariant>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlDriver>
+#include <QtSql/QSqlField>
+#include <QtSql/QSqlRecord>
 
 #include <libpq-fe.h>
 
@@ -343,4 +345,32 @@ const char* TnoxPgResult::Value(int row, int column) const
 int TnoxPgResult::Length(int row, int column) const
 {
   return PQgetlength(fResult, row, column);
+}
+
+QSqlRecord TnoxPgResult::Record(int row) const
+{
+  // the driver's reading of the type modifier: a numeric's precision and scale, a text's length
+  constexpr int kHeader = 4;
+  QSqlRecord record;
+  for (int column = 0; column < Columns(); ++column) {
+    const Oid oid = PQftype(fResult, column);
+    QSqlField field(QString::fromUtf8(PQfname(fResult, column)), QMetaType(MetaTypeOf(oid)));
+    int length = PQfsize(fResult, column);
+    int precision = PQfmod(fResult, column);
+    if (oid == kNumericOid && precision != -1) {
+      length = precision >> 16;
+      precision = (precision - kHeader) & 0xffff;
+    } else if (oid == kTimestampOid || oid == kTimestampTzOid) {
+      precision = 3;
+    } else if (length == -1 && precision >= kHeader) {
+      length = precision - kHeader;
+      precision = -1;
+    }
+    field.setLength(length);
+    field.setPrecision(precision);
+    field.setSqlType(static_cast<int>(oid));
+    field.setValue(Variant(row, column));
+    record.append(field);
+  }
+  return record;
 }

@@ -9,6 +9,7 @@
 #include <QtCore/QVariantList>
 
 struct pg_result;
+class QSqlRecord;
 class TnoxGlobals;
 
 class TnoxPgResult
@@ -35,6 +36,9 @@ public:
   int Length(int row, int column) const;
   // The value as the Qt driver reads it: typed by the column's type, a typed null for NULL.
   QVariant Variant(int row, int column) const;
+  // The row as the driver's record: its fields named, typed and sized as the driver does it (the
+  // type's oid, length and precision), with the row's values.
+  QSqlRecord Record(int row) const;
 
   // True when every value has a form the server reads as text.
   static bool CanBind(const QVariantList& params);

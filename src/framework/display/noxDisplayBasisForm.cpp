@@ -6,6 +6,7 @@
 #include "framework/controls/TnoxControlLook.h"
 #include "framework/controls/TnoxPopupMenu.h"
 #include "framework/controls/TnoxPopupMenuItem.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
@@ -14,6 +15,7 @@
 #include "framework/util/noxTypes.h"
 
 #include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -275,8 +277,8 @@ void TnoxDisplayBasisForm::OpenDetail(int id)
     return;
   QString sql = DetailSQL;
   sql.replace(QStringLiteral(":ID"), QStringLiteral("?"), Qt::CaseInsensitive);
-  QSqlQuery query = noxGlobals->Run(sql, {id});
-  fDetailRecord = query.next() ? query.record() : QSqlRecord();
+  std::vector<QSqlRecord> rows = ExecSQLRecords(*noxGlobals, sql, {id});
+  fDetailRecord = rows.empty() ? QSqlRecord() : std::move(rows.front());
   fDetailActive = true;
 }
 

@@ -655,12 +655,8 @@ void TZahlungseingangDisplayForm::ZahlungenOeffnen()
   const QSignalBlocker stumm(grid);
   RunStep([&] {
     // all rows first: the interest reads the session's rate, which would end the open result
-    QSqlQuery query = noxGlobals->Run(kZahlungSQL, {ActiveItem});
-    while (query.next()) {
-      TZahlungZeile zeile;
-      zeile.Daten = query.record();
-      fZahlungen.push_back(std::move(zeile));
-    }
+    for (QSqlRecord& daten : ExecSQLRecords(*noxGlobals, kZahlungSQL, {ActiveItem}))
+      fZahlungen.push_back({std::move(daten), {}, {}, {}, {}});
     const TnoxDezimal minimum = noxGlobals->VerzugszinsAb().ToDezimal();
     for (TZahlungZeile& zeile : fZahlungen) {
       const auto wert = [&](const char* feld) { return zeile.Daten.value(QString::fromLatin1(feld)); };
