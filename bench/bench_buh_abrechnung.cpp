@@ -92,8 +92,8 @@ void JournalGruppiert(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(JournalGruppiert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5);
-BENCHMARK(AbrechnungenJahr)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5);
+BENCHMARK(JournalGruppiert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(AbrechnungenJahr)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 
 int main(int argc, char** argv)
 {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -476,6 +477,38 @@ QVariant TEinsatzListeModel::data(const QModelIndex& index, int role) const
   }
 }
 
+namespace {
+
+// The captions' widths at one size of the list's font. The captions and their sizes are few and the
+// same in every row, so each is measured once, not in every row's paint: shaping a text is the
+// costliest step of painting a row. A font of other family, size or style is another key.
+class TCaptionBreiten
+{
+public:
+  explicit TCaptionBreiten(const QFont& font) : fMass(font), fBreiten(Gemessen()[font.key()]) {}
+
+  int operator()(const QString& caption)
+  {
+    const auto [eintrag, neu] = fBreiten.try_emplace(caption, 0);
+    if (neu)
+      eintrag->second = fMass.horizontalAdvance(caption);
+    return eintrag->second;
+  }
+
+private:
+  // per font key, per caption; the map's nodes stay where they are when it grows
+  static std::unordered_map<QString, std::unordered_map<QString, int>>& Gemessen()
+  {
+    static std::unordered_map<QString, std::unordered_map<QString, int>> gemessen;
+    return gemessen;
+  }
+
+  QFontMetrics fMass;
+  std::unordered_map<QString, int>& fBreiten;
+};
+
+} // namespace
+
 std::vector<TEinsatzZahl> EinsatzZahlen(const TEinsatzListenZeile& z, bool mst, int zellenBreite, const QFont& font)
 {
   // the design widths, which the line keeps while it has the room
@@ -507,10 +540,10 @@ std::vector<TEinsatzZahl> EinsatzZahlen(const TEinsatzListenZeile& z, bool mst, 
   for (const double s : kCaptionSkalen) {
     QFont klein = font;
     klein.setPointSizeF(font.pointSizeF() * s);
-    const QFontMetrics captionMass(klein);
+    TCaptionBreiten captionBreite(klein);
     int summe = 0;
     for (size_t i = 0; i < zahlen.size(); ++i)
-      summe += captionMass.horizontalAdvance(zahlen[i].first.Caption) + 3 + wertBreite[i] + 5;
+      summe += captionBreite(zahlen[i].first.Caption) + 3 + wertBreite[i] + 5;
     if (summe <= platz) {
       skala = s;
       break;
@@ -518,7 +551,7 @@ std::vector<TEinsatzZahl> EinsatzZahlen(const TEinsatzListenZeile& z, bool mst, 
   }
   QFont klein = font;
   klein.setPointSizeF(font.pointSizeF() * skala);
-  const QFontMetrics captionMass(klein);
+  TCaptionBreiten captionMass(klein);
   // What a figure needs: its caption with 3 pixels after it, its value and 5 pixels after that,
   // before the next caption.
   std::vector<int> braucht;
@@ -527,7 +560,7 @@ std::vector<TEinsatzZahl> EinsatzZahlen(const TEinsatzListenZeile& z, bool mst, 
   int summeMehr = 0;
   for (size_t i = 0; i < zahlen.size(); ++i) {
     const int entwurf = zahlen[i].second;
-    braucht.push_back(captionMass.horizontalAdvance(zahlen[i].first.Caption) + 3 + wertBreite[i] + 5);
+    braucht.push_back(captionMass(zahlen[i].first.Caption) + 3 + wertBreite[i] + 5);
     summeBraucht += braucht.back();
     summeEntwurf += std::max(entwurf, braucht.back());
     summeMehr += std::max(0, entwurf - braucht.back());
@@ -547,7 +580,7 @@ std::vector<TEinsatzZahl> EinsatzZahlen(const TEinsatzListenZeile& z, bool mst, 
       // a line too narrow for every caption even at the smallest size: the values keep their room,
       // the captions are shortened
       zahl.Breite = int(qint64(braucht[i]) * platz / std::max(1, summeBraucht));
-    const int captionBreite = captionMass.horizontalAdvance(zahl.Caption) + 3;
+    const int captionBreite = captionMass(zahl.Caption) + 3;
     zahl.CaptionBreite = std::max(0, std::min(captionBreite, zahl.Breite - wertBreite[i] - 5));
     zahl.CaptionSkala = skala;
     zahl.Gekuerzt = zahl.CaptionBreite < captionBreite;
@@ -621,8 +654,11 @@ void TEinsatzListeDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     klein.setPointSizeF(option.font.pointSizeF() * zahl.CaptionSkala);
     painter->setFont(klein);
     painter->setPen(pal.color(QPalette::PlaceholderText));
+    // a caption that fits is drawn as it is: eliding would shape it once more
     painter->drawText(QRect(x, line(2), zahl.CaptionBreite, lineHeight), Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(zahl.Caption, Qt::ElideRight, zahl.CaptionBreite));
+                      zahl.Gekuerzt
+                          ? painter->fontMetrics().elidedText(zahl.Caption, Qt::ElideRight, zahl.CaptionBreite)
+                          : zahl.Caption);
     painter->setFont(option.font);
     painter->setPen(zahl.Rest ? rest : text);
     painter->drawText(QRect(x + zahl.CaptionBreite, line(2), zahl.Breite - zahl.CaptionBreite - 5, lineHeight),

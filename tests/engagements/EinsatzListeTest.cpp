@@ -101,4 +101,26 @@ TEST(EinsatzListe, CaptionsGetSmallerBeforeTheyAreShortened)
   EXPECT_TRUE(kleinerUndGanz);
 }
 
+// The captions' widths are measured once per font: a larger list font gives every caption more room,
+// and the first font's widths stay as they were.
+TEST(EinsatzListe, CaptionsAreMeasuredInTheListsFont)
+{
+  TEinsatzListenZeile zeile;
+  zeile.Kasse = TnoxBetrag::FromCents(1830000);
+  const QFont normal = QApplication::font();
+  QFont gross = normal;
+  gross.setPointSizeF(normal.pointSizeF() * 2);
+  const std::vector<TEinsatzZahl> vorher = EinsatzZahlen(zeile, false, 4000, normal);
+  const std::vector<TEinsatzZahl> groesser = EinsatzZahlen(zeile, false, 4000, gross);
+  const std::vector<TEinsatzZahl> nachher = EinsatzZahlen(zeile, false, 4000, normal);
+  ASSERT_EQ(vorher.size(), groesser.size());
+  ASSERT_EQ(vorher.size(), nachher.size());
+  for (size_t i = 0; i < vorher.size(); ++i) {
+    SCOPED_TRACE(vorher[i].Caption.toStdString());
+    EXPECT_GT(groesser[i].CaptionBreite, vorher[i].CaptionBreite);
+    EXPECT_EQ(nachher[i].CaptionBreite, vorher[i].CaptionBreite);
+    EXPECT_FALSE(vorher[i].Gekuerzt);
+  }
+}
+
 } // namespace
