@@ -1,6 +1,7 @@
 #include "engagements/EinsatzListeUnit.h"
 
 #include "engagements/EinsatzVokabularUnit.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "shell/ListenFensterUnit.h"
 
@@ -309,7 +310,7 @@ TEinsatzListeModel::TZeilen TEinsatzListeModel::SeiteLesen(const QString& sql, c
 {
   TZeilen seite;
   lesen([&] {
-    QSqlQuery query = noxGlobals->Run(sql + QStringLiteral(" LIMIT ? OFFSET ?"), {anzahl, erste});
+    QSqlQuery query = noxGlobals->Run(sql + LimitOffset(anzahl, erste));
     const std::vector<int> columns = Spalten(query.record());
     while (query.next()) {
       seite.Zeilen.emplace_back();

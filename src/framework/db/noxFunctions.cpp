@@ -239,6 +239,11 @@ std::vector<QSqlRecord> ExecSQLRecords(const TnoxGlobals& session, const QString
   return rows;
 }
 
+QString LimitOffset(int count, int offset)
+{
+  return QStringLiteral(" LIMIT %1 OFFSET %2").arg(std::max(0, count)).arg(std::max(0, offset));
+}
+
 // ---- text a user typed or stored ----------------------------------------------------------
 
 namespace {

@@ -49,6 +49,11 @@ QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QV
 // reads at every row change, such as a record's detail: with values and the connection free, one
 // round trip on the session's kept statement, not the driver's prepare, plan, execute and deallocate.
 std::vector<QSqlRecord> ExecSQLRecords(const TnoxGlobals& session, const QString& sql, const QVariantList& params);
+// " LIMIT <count> OFFSET <offset>": a page of a list as literals, not bound values. The page's
+// statement then goes as one simple query, planned for exactly that page; bound, the driver would
+// prepare, execute and deallocate it, and over a large view each plan would first copy the view's
+// whole rewritten tree.
+QString LimitOffset(int count, int offset);
 
 // ---- text a user typed or stored ----------------------------------------------------------
 // The rows of a SELECT built around a condition that a user typed or stored, each as its values in

@@ -1,5 +1,6 @@
 #include "framework/display/noxListRowSource.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 
@@ -55,8 +56,7 @@ void TnoxListSqlRows::Count()
 std::vector<TnoxListItem> TnoxListSqlRows::Rows(int offset, int count)
 {
   std::vector<TnoxListItem> rows;
-  QSqlQuery query =
-      noxGlobals->Run(fSelect + fWhere + TotalOrder() + QStringLiteral(" LIMIT ? OFFSET ?"), {count, offset});
+  QSqlQuery query = noxGlobals->Run(fSelect + fWhere + TotalOrder() + LimitOffset(count, offset));
   while (query.next())
     rows.push_back(FilledRow(fFill, query));
   return rows;
