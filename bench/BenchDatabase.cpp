@@ -207,10 +207,26 @@ int RunWithRatios(std::vector<TBenchRatio> ratios)
   return reporter.AllMet() ? 0 : 1;
 }
 
+// The program's settings (and the passwords kept on the workstation with them) in a folder of the
+// run's own: a benchmark neither reads what a user or a test left nor writes into it.
+class TEigeneEinstellungen
+{
+public:
+  TEigeneEinstellungen()
+  {
+    qputenv("XDG_CONFIG_HOME", (fHome.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (fHome.path() + QStringLiteral("/data")).toLocal8Bit());
+  }
+
+private:
+  QTemporaryDir fHome;
+};
+
 } // namespace
 
 int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios, TBenchSessionKind session)
 {
+  const TEigeneEinstellungen einstellungen;
   TInterleavedArguments arguments(argc, argv);
   QCoreApplication app(arguments.Count(), arguments.Values());
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -225,9 +241,7 @@ int RunWidgetBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios, 
 {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+  const TEigeneEinstellungen einstellungen;
   TInterleavedArguments arguments(argc, argv);
   QApplication app(arguments.Count(), arguments.Values());
   QCoreApplication::setOrganizationName(QStringLiteral("Brasko"));

@@ -118,6 +118,9 @@ void SendVerleihMailCalls(benchmark::State& state)
                      "POPPassword = ?, AutoBCC = NULL WHERE VerleihID = 1"),
       {setup.Server->Port(), ScrambleText(QStringLiteral("bench"), noxScrambleKeyStored),
        ScrambleText(QStringLiteral("Kennwort"), noxScrambleKeyStored)});
+  // the password is kept on the workstation, for the mail account the settings name
+  VerleihMailKennwortSetzen(ExecSQLInt(QStringLiteral("SELECT EMailKontoID FROM qryEMailSettings WHERE VerleihID = 1")),
+                            QStringLiteral("Kennwort"));
   // a failure is logged, not shown
   noxGlobals->SilentMode = true;
   for (auto _ : state) {

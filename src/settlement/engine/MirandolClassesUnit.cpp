@@ -8,6 +8,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/core/LizenzSperreUnit.h"
 
+#include <QtCore/QHash>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
@@ -195,7 +196,16 @@ std::unique_ptr<TEinsatz> TEinsatz::Create(TnoxGlobals& session, int id, const Q
 
 void TEinsatz::Laden(const QSqlRecord& row)
 {
-  const auto wert = [&row](const char* name) { return row.value(QLatin1String(name)); };
+  // The fields by name, indexed once: a row of the licence view has over a hundred fields, and the
+  // record's own look-up by name compares them one by one, case-folded, for every value read.
+  QHash<QString, int> spalten;
+  spalten.reserve(row.count());
+  for (int i = 0; i < row.count(); ++i)
+    spalten.insert(row.fieldName(i).toCaseFolded(), i);
+  const auto wert = [&row, &spalten](const char* name) {
+    const auto spalte = spalten.constFind(QString::fromLatin1(name).toCaseFolded());
+    return spalte == spalten.constEnd() ? QVariant() : row.value(*spalte);
+  };
   const auto betrag = [&wert](const char* name) { return TnoxBetrag::FromVariant(wert(name)); };
   // the admissions are counts that the journal keeps in an amount column
   const auto anzahl = [&betrag](const char* name) { return int(betrag(name).Cents() / 100); };
