@@ -1,7 +1,10 @@
-// The master-data copies: a sync with nothing changed against a bare round trip, the start-up preload
+// The master-data copies: a sync with nothing changed against its floor, the start-up preload
 // against a plain fetch of the same rows, and a reload of 1,000 changed rows of a 100,000-row table
 // against reloading the whole table. The user waits for each of them, and much of their time is the
-// server's: they are compared, and timed, on the wall clock.
+// server's: they are compared, and timed, on the wall clock. A sync must ask the server whether any
+// change was committed since the last one: the floor is that question asked by hand in one round
+// trip, the change numbers drawn so far and whether any transaction that may still commit one is
+// running (the sequence and the snapshot), which on a quiet server is the whole answer.
 
 #include "BenchDatabase.h"
 
@@ -26,15 +29,17 @@ std::unique_ptr<TVirtualTableData> NewCaches()
   return caches;
 }
 
-void BareSelect1(benchmark::State& state)
+void BareChangeCheck(benchmark::State& state)
 {
   const QSqlDatabase db = noxGlobals->Connection();
   for (auto _ : state) {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.exec(QStringLiteral("SELECT 1"));
+    query.exec(
+        QStringLiteral("SELECT CASE WHEN s.is_called THEN s.last_value ELSE s.last_value - 1 END, "
+                       "pg_snapshot_xmin(x) = pg_snapshot_xmax(x) FROM changeuid_seq s, pg_current_snapshot() x"));
     query.next();
-    benchmark::DoNotOptimize(query.value(0).toInt());
+    benchmark::DoNotOptimize(query.value(0).toLongLong());
   }
 }
 
@@ -145,7 +150,7 @@ void PartialReload1000Of100000(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BareSelect1)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BareChangeCheck)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(SyncNothingChanged)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PlainFetchOfCopies)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PreloadAllCopies)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -155,7 +160,7 @@ BENCHMARK(PartialReload1000Of100000)->UseRealTime()->MinTime(1.0)->Repetitions(3
 int main(int argc, char** argv)
 {
   return RunBenchmarks(argc, argv,
-                       {{"SyncNothingChanged", "BareSelect1", 1.5, true},
+                       {{"SyncNothingChanged", "BareChangeCheck", 1.5, true},
                         {"PreloadAllCopies", "PlainFetchOfCopies", 2.0, true},
                         {"PartialReload1000Of100000", "FullReload100000", 0.10, true}});
 }
