@@ -177,8 +177,9 @@ void BlosseUpdates(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(JournalStempelnGruppiert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
-BENCHMARK(FastLaneLauf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
+// A run and its floor take some ten seconds each and vary by a few percent: one per repetition.
+BENCHMARK(JournalStempelnGruppiert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(FastLaneLauf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(BlosseUpdates)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(RegelDurchgang)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
 
