@@ -20,6 +20,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtSql/QSqlField>
+#include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
 namespace {
@@ -100,17 +101,19 @@ void TGRIMQuery::OpenExportRows()
   rows.Close();
   // Statements of definitions only read: one statement, in a read-only step that cannot end the
   // caller's transaction; the server refuses any write, also one hidden in a function. The rows are
-  // read whole before the step ends, so no dialog waits inside it.
-  const std::vector<QVariantList> values = ReadOnlyRows(*noxGlobals, SQL, rows.Fields);
-  // Each row is a copy of the column list with its values set: the columns' names and types are
-  // shared, not made anew for every row.
-  const int columns = rows.Fields.count();
-  rows.Rows.reserve(static_cast<qsizetype>(values.size()));
-  for (const QVariantList& value : values) {
-    QSqlRecord row = rows.Fields;
-    for (int i = 0; i < columns; ++i)
-      row.setValue(i, value.at(i));
-    rows.Rows.append(std::move(row));
+  // read whole before the step ends, so no dialog waits inside it. Each row is a copy of the column
+  // list with its values set, made as the row arrives: the columns' names and types are shared, not
+  // made anew for every row.
+  try {
+    ReadOnlyRows(*noxGlobals, SQL, rows.Fields, [&rows](const QSqlQuery& query) {
+      QSqlRecord row = rows.Fields;
+      for (int i = 0; i < row.count(); ++i)
+        row.setValue(i, query.value(i));
+      rows.Rows.append(std::move(row));
+    });
+  } catch (...) {
+    rows.Close();
+    throw;
   }
   rows.Active = true;
 }

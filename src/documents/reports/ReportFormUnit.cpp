@@ -117,13 +117,12 @@ void OpenReportDesignerRows(const QString& statement)
   try {
     // read as a run reads them, through the read-only guard: one statement, refused when it would
     // change data, unable to end the caller's transaction
-    const std::vector<QVariantList> values = ReadOnlyRows(*noxGlobals, statement, rows.Fields);
-    for (const QVariantList& value : values) {
+    ReadOnlyRows(*noxGlobals, statement, rows.Fields, [&rows](const QSqlQuery& query) {
       QSqlRecord row = rows.Fields;
       for (int i = 0; i < row.count(); ++i)
-        row.setValue(i, value.at(i));
+        row.setValue(i, query.value(i));
       rows.Rows.append(std::move(row));
-    }
+    });
     rows.Active = true;
   } catch (...) {
     rows.Close();
@@ -203,17 +202,20 @@ void FillReportTable(TReportTable& table, const QString& sql, const QVariantList
   // condition): it goes through the read-only guard. The program's own look-ups bind their values.
   QSqlRecord record;
   std::vector<QVariantList> rows;
+  const auto keep = [&](const QSqlQuery& query) {
+    QVariantList values;
+    values.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+      values << query.value(i);
+    rows.push_back(std::move(values));
+  };
   if (params.isEmpty()) {
-    rows = ReadOnlyRows(*noxGlobals, sql, record);
+    ReadOnlyRows(*noxGlobals, sql, record, keep);
   } else {
     QSqlQuery query = noxGlobals->Run(sql, params);
     record = query.record();
-    while (query.next()) {
-      QVariantList values;
-      for (int i = 0; i < record.count(); ++i)
-        values << query.value(i);
-      rows.push_back(std::move(values));
-    }
+    while (query.next())
+      keep(query);
   }
   QStringList fields;
   for (int i = 0; i < record.count(); ++i)

@@ -280,21 +280,37 @@ private:
   TnoxGlobals& fSession;
 };
 
-// With `columns`, the rows are read through the driver, whose fields carry length and precision.
-std::vector<QVariantList> ReadOnlyRead(TnoxGlobals& globals, const QString& sql, QSqlRecord* columns)
+// Runs `read` in the read-only step of a statement a user or a definition brought: refused when it
+// is more than one statement (read through the driver, a text of several would run them all, a
+// COMMIT among them ending the read-only transaction before the next statement writes), read whole
+// before the step ends, a write refused with kNurLesen.
+void InReadOnlyStep(TnoxGlobals& globals, const QString& sql, const std::function<void(TnoxGlobals& session)>& read)
 {
-  // Read through the driver, a text of several statements would run them all, a COMMIT among them
-  // ending the read-only transaction before the next statement writes.
   if (SplitSQLStatements(sql).size() > 1)
     throw ENoxError(kNurEineAnweisung);
   TnoxGlobals& session = Connected(globals);
   TnoxWaitCursor cursor;
-  std::vector<QVariantList> rows;
   try {
     // released after the read-only level has rolled back
     const TFremderSchritt schritt(session);
     TTransactionScope lesen(session, TTransactionScope::ReadOnly);
-    if (columns == nullptr && TnoxPgResult::CanRunNow(session)) {
+    read(session);
+    lesen.Rollback();
+  } catch (const ENoxDatabaseError& error) {
+    // 25006: a write refused in the read-only transaction
+    if (error.SqlState() == QLatin1String("25006"))
+      throw ENoxError(kNurLesen);
+    throw;
+  }
+}
+
+} // namespace
+
+std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& globals, const QString& sql)
+{
+  std::vector<QVariantList> rows;
+  InReadOnlyStep(globals, sql, [&](TnoxGlobals& session) {
+    if (TnoxPgResult::CanRunNow(session)) {
       const TnoxPgResult result(session, sql, QVariantList{});
       rows.reserve(static_cast<size_t>(result.Rows()));
       for (int row = 0; row < result.Rows(); ++row) {
@@ -304,39 +320,31 @@ std::vector<QVariantList> ReadOnlyRead(TnoxGlobals& globals, const QString& sql,
           values << result.Variant(row, column);
         rows.push_back(std::move(values));
       }
-    } else {
-      QSqlQuery query = session.Run(sql);
-      const QSqlRecord record = query.record();
-      if (columns != nullptr)
-        *columns = record;
-      while (query.next()) {
-        QVariantList values;
-        values.reserve(record.count());
-        for (int column = 0; column < record.count(); ++column)
-          values << query.value(column);
-        rows.push_back(std::move(values));
-      }
+      return;
     }
-    lesen.Rollback();
-  } catch (const ENoxDatabaseError& error) {
-    // 25006: a write refused in the read-only transaction
-    if (error.SqlState() == QLatin1String("25006"))
-      throw ENoxError(kNurLesen);
-    throw;
-  }
+    QSqlQuery query = session.Run(sql);
+    const int columns = query.record().count();
+    while (query.next()) {
+      QVariantList values;
+      values.reserve(columns);
+      for (int column = 0; column < columns; ++column)
+        values << query.value(column);
+      rows.push_back(std::move(values));
+    }
+  });
   return rows;
 }
 
-} // namespace
-
-std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& globals, const QString& sql)
+// With `columns`, the rows are read through the driver, whose fields carry length and precision.
+void ReadOnlyRows(TnoxGlobals& globals, const QString& sql, QSqlRecord& columns,
+                  const std::function<void(const QSqlQuery& row)>& row)
 {
-  return ReadOnlyRead(globals, sql, nullptr);
-}
-
-std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& globals, const QString& sql, QSqlRecord& columns)
-{
-  return ReadOnlyRead(globals, sql, &columns);
+  InReadOnlyStep(globals, sql, [&](TnoxGlobals& session) {
+    QSqlQuery query = session.Run(sql);
+    columns = query.record();
+    while (query.next())
+      row(query);
+  });
 }
 
 QSqlRecord ReadOnlyColumns(TnoxGlobals& session, const QString& sql)
@@ -350,7 +358,7 @@ QSqlRecord ReadOnlyColumns(TnoxGlobals& session, const QString& sql)
   const QString inner = statements.isEmpty() ? QString() : statements.first();
   QSqlRecord columns;
   ReadOnlyRows(session, QStringLiteral("SELECT * FROM (") + inner + QStringLiteral("\n) AS nur_spalten LIMIT 0"),
-               columns);
+               columns, [](const QSqlQuery&) {});
   return columns;
 }
 

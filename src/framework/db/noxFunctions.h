@@ -66,8 +66,11 @@ QString LimitOffset(int count, int offset);
 // keys read here.
 std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& session, const QString& sql);
 // The same, with the statement's columns in `columns`, named and typed as the driver names and types
-// them (with length, precision and the type's oid), also when no row matches.
-std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& session, const QString& sql, QSqlRecord& columns);
+// them (with length, precision and the type's oid), also when no row matches, and each row handed to
+// `row` on the query standing on it, as it arrives: a caller that keeps the rows in a form of its
+// own builds them while the server still sends, not after the last one.
+void ReadOnlyRows(TnoxGlobals& session, const QString& sql, QSqlRecord& columns,
+                  const std::function<void(const QSqlQuery& row)>& row);
 // The columns of a statement a user typed or stored, read without its rows: the text is checked to
 // be one statement before it becomes the subquery of "SELECT * FROM (...) LIMIT 0", and the whole is
 // read as ReadOnlyRows reads.
