@@ -556,3 +556,20 @@ QString TGRIMData::CleanNameValue(const QString& value)
     cleaned.remove(QLatin1String(".."));
   return cleaned;
 }
+
+void TGRIMExportRows::Open(const QString& statement)
+{
+  Close();
+  try {
+    ReadOnlyRows(*noxGlobals, statement, Fields, [this](const QSqlQuery& query) {
+      QSqlRecord row = Fields;
+      for (int i = 0; i < row.count(); ++i)
+        row.setValue(i, query.value(i));
+      Rows.append(std::move(row));
+    });
+  } catch (...) {
+    Close();
+    throw;
+  }
+  Active = true;
+}

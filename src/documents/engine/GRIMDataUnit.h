@@ -46,6 +46,11 @@ struct TGRIMExportRows
     Rows.clear();
     Active = false;
   }
+  // Replaces the rows with those of a statement that only reads, run through the read-only guard:
+  // one statement, refused when it would change data, unable to end the caller's transaction. Each
+  // row is a copy of the column list with its values set, made as the row arrives, so the columns'
+  // names and types are shared, not made anew per row. Closed again when the statement fails.
+  void Open(const QString& statement);
 };
 
 // Steps that other areas register; each may raise ENoxError with its reason.

@@ -97,25 +97,8 @@ bool TGRIMQuery::RunScript()
 
 void TGRIMQuery::OpenExportRows()
 {
-  TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
-  rows.Close();
-  // Statements of definitions only read: one statement, in a read-only step that cannot end the
-  // caller's transaction; the server refuses any write, also one hidden in a function. The rows are
-  // read whole before the step ends, so no dialog waits inside it. Each row is a copy of the column
-  // list with its values set, made as the row arrives: the columns' names and types are shared, not
-  // made anew for every row.
-  try {
-    ReadOnlyRows(*noxGlobals, SQL, rows.Fields, [&rows](const QSqlQuery& query) {
-      QSqlRecord row = rows.Fields;
-      for (int i = 0; i < row.count(); ++i)
-        row.setValue(i, query.value(i));
-      rows.Rows.append(std::move(row));
-    });
-  } catch (...) {
-    rows.Close();
-    throw;
-  }
-  rows.Active = true;
+  // The rows are read whole before the guard's step ends, so no dialog waits inside it.
+  TGRIMData::Instance().RADOExportQuery().Open(SQL);
 }
 
 QString TGRIMQuery::ExpandNamePlaceholders(const QString& text, bool forFileName) const

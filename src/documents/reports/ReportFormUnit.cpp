@@ -112,22 +112,8 @@ bool TReportForm::ExecuteReport(const QString& InFilename, const QString& OutFil
 
 void OpenReportDesignerRows(const QString& statement)
 {
-  TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
-  rows.Close();
-  try {
-    // read as a run reads them, through the read-only guard: one statement, refused when it would
-    // change data, unable to end the caller's transaction
-    ReadOnlyRows(*noxGlobals, statement, rows.Fields, [&rows](const QSqlQuery& query) {
-      QSqlRecord row = rows.Fields;
-      for (int i = 0; i < row.count(); ++i)
-        row.setValue(i, query.value(i));
-      rows.Rows.append(std::move(row));
-    });
-    rows.Active = true;
-  } catch (...) {
-    rows.Close();
-    throw;
-  }
+  // read as a run reads them
+  TGRIMData::Instance().RADOExportQuery().Open(statement);
 }
 
 bool TReportForm::DesignReport(const QString& Filename, const QString& templatedir)
