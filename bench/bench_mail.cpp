@@ -140,9 +140,10 @@ void SendVerleihMailCalls(benchmark::State& state)
 
 // The Python mail server's own time per mail varies by a fifth between runs: the median of five
 // interleaved repetitions stands for each case (with three, one slow repetition moved the ratio by a
-// tenth).
-BENCHMARK(BareCurlSend)->Iterations(2)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(SendVerleihMailCalls)->Iterations(2)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+// tenth). A repetition sends one round of 200 mails, some ten seconds: the spread lies between the
+// repetitions, which a second round in each would not narrow.
+BENCHMARK(BareCurlSend)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(SendVerleihMailCalls)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv)
 {
