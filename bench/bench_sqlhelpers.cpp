@@ -121,10 +121,13 @@ void HelperExecSQLWithValue(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(HelperExecSQLAgainstBareQuery)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(HelperExecSQLMonitored)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(HelperExecSQLWithValue)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(HelperExecSQLWithValueMonitored)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+// The cases are compared on the client's CPU time, but the round trip's larger part is the server's:
+// the run's length is counted on the wall clock, or a second of the client's CPU time takes four or
+// five.
+BENCHMARK(HelperExecSQLAgainstBareQuery)->UseRealTime()->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(HelperExecSQLMonitored)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(HelperExecSQLWithValue)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(HelperExecSQLWithValueMonitored)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
