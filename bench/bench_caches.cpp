@@ -43,11 +43,23 @@ void BareChangeCheck(benchmark::State& state)
   }
 }
 
+// The copies the syncs run on, preloaded once for the run: a preload takes a second, and the case is
+// called anew for every repetition and every probe of its iteration count.
+struct TPreloadedCaches
+{
+  std::unique_ptr<TVirtualTableData> Caches = [] {
+    auto caches = NewCaches();
+    caches->Preload(nullptr);
+    return caches;
+  }();
+};
+
 void SyncNothingChanged(benchmark::State& state)
 {
-  auto caches = NewCaches();
-  caches->Preload(nullptr);
-  TnoxVirtualTableContainer* container = caches->Container();
+  TnoxVirtualTableContainer* container = BenchGemeinsam<TPreloadedCaches>().Caches->Container();
+  // what the cases in between changed (the big table's change numbers, drawn and rolled back) is
+  // taken over before the clock runs: each sync timed then finds nothing changed
+  container->GlobalSync(noxGlobals->VTAdresse, QStringLiteral("Bench"), nullptr, true);
   for (auto _ : state)
     benchmark::DoNotOptimize(container->GlobalSync(noxGlobals->VTAdresse, QStringLiteral("Bench"), nullptr, true));
 }
@@ -154,8 +166,11 @@ BENCHMARK(BareChangeCheck)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportA
 BENCHMARK(SyncNothingChanged)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PlainFetchOfCopies)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PreloadAllCopies)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(FullReload100000)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(PartialReload1000Of100000)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+// The big table is made anew each time a case is called, some seconds: the reloads run a fixed count,
+// about what two seconds and one second of wall-clock time hold, so that no probe for the count makes
+// it once more.
+BENCHMARK(FullReload100000)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(PartialReload1000Of100000)->UseRealTime()->Iterations(100)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
