@@ -24,6 +24,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxImplicitSession.h"
 #include "framework/db/noxPgResult.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 
@@ -48,17 +49,24 @@ const int kAnzahl = BenchMenge(100000);
 const int kAnzahlGross = BenchMenge(1000000);
 
 // Open receipts numbered from `von` to `bis` over the operators and both own accounts, spread over
-// two years.
+// two years. They are written as the receipt's stamp trigger leaves a new receipt without payments
+// (its rest the whole amount, its change time now), without the triggers row by row: the trigger and
+// the key checks cost some 100 microseconds a row, a minute and a half for the 900,000 of the top-up,
+// and the keys come from the tables they point to.
 void ZahlungseingaengeSchreiben(int von, int bis)
 {
+  TTransactionScope transaction(*noxGlobals);
+  ExecSQLCommand(QStringLiteral("SET LOCAL session_replication_role = replica"));
   ExecSQLCommand(
-      QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, Betrag, Verwendungszweck, "
-                     "Belegnummer, ZahlungseingangArtID) "
-                     "SELECT b.ids[1 + i % array_length(b.ids, 1)], 1 + i % 2, current_date - i % 730, round(10 + (i "
-                     "% 9973) * 1.37, 2), 'Filmmiete TB ' || (1000 + i % 5000) || '-1-26', 'KA ' || i, 1 "
-                     "FROM generate_series(?::integer, ?::integer) i, (SELECT array_agg(BetreiberID ORDER BY "
-                     "BetreiberID) AS ids FROM Betreiber WHERE BetreiberID > 0) b"),
+      QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, Betrag, Restbetrag, "
+                     "Verwendungszweck, Belegnummer, ZahlungseingangArtID, Bearbeitungsdatum) "
+                     "SELECT b.ids[1 + i % array_length(b.ids, 1)], 1 + i % 2, current_date - i % 730, betrag, "
+                     "betrag, 'Filmmiete TB ' || (1000 + i % 5000) || '-1-26', 'KA ' || i, 1, localtimestamp "
+                     "FROM generate_series(?::integer, ?::integer) i, round(10 + (i % 9973) * 1.37, 2) betrag, "
+                     "(SELECT array_agg(BetreiberID ORDER BY BetreiberID) AS ids FROM Betreiber WHERE BetreiberID > "
+                     "0) b"),
       {von, bis});
+  transaction.Commit();
   ExecSQLCommand(QStringLiteral("ANALYZE Zahlungseingang"));
 }
 
