@@ -92,8 +92,22 @@ void JournalGruppiert(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(JournalGruppiert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
-BENCHMARK(AbrechnungenJahr)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+// On the large database the table takes some fifteen seconds and its floor some five, and their
+// repetitions differ by a few percent, far from the goal: three give a steady median. On the small
+// one the table takes a second or two, which the machine's load spreads by a fifth: it keeps five
+// for the median of its growth figure.
+const int kWiederholungen = kEinsaetze < 10000 ? 5 : 3;
+
+BENCHMARK(JournalGruppiert)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kWiederholungen);
+BENCHMARK(AbrechnungenJahr)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kWiederholungen);
 
 int main(int argc, char** argv)
 {
