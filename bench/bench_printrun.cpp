@@ -14,9 +14,11 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -94,10 +96,30 @@ const TGedruckterLauf& GedruckterLauf()
     NeueJobs(kVorschau, kMarkeVorschau);
     TGRIMData::Instance().DownloadRADOFolder(800010);
     QList<TDruckjob> jobs = UngedruckterLauf(kMarkeVorschau);
+    // The jobs share a handful of engagements, and a job's document is what the template renders for
+    // its engagement: one job per engagement is rendered and stored, the others get its document.
+    // Rendering all 500 would cost a minute that nothing measures.
+    QList<TDruckjob> gerendert;
+    std::set<int> einsaetze;
+    for (const TDruckjob& job : jobs)
+      if (einsaetze.insert(job.EinsatzID).second)
+        gerendert << job;
     TDruckjobPipeline pipeline(*noxGlobals);
     QString fehler;
+    if (!pipeline.CreateDocuments(gerendert, false, fehler))
+      throw ENoxError(fehler);
+    ExecSQLCommand(QStringLiteral("UPDATE TBDruck t SET DokumentDatum = v.DokumentDatum, Dokument = v.Dokument, "
+                                  "DokumentPDF = v.DokumentPDF, DokumentXML = v.DokumentXML, Kompression = "
+                                  "v.Kompression FROM TBDruck v WHERE t.Drucktext = ? AND t.DokumentPDF IS NULL AND "
+                                  "v.Drucktext = t.Drucktext AND v.EinsatzID = t.EinsatzID AND v.DokumentPDF IS NOT "
+                                  "NULL"),
+                   {kMarkeVorschau});
+    if (ExecSQL(QStringLiteral("SELECT count(*) FROM TBDruck WHERE Drucktext = ? AND DokumentPDF IS NULL"),
+                {kMarkeVorschau})
+        != 0)
+      throw ENoxError(QStringLiteral("not every job of the printed run has its document"));
     int marked = 0;
-    if (!pipeline.CreateDocuments(jobs, false, fehler) || !pipeline.MarkAsPrinted(jobs, marked, fehler))
+    if (!pipeline.MarkAsPrinted(jobs, marked, fehler) || marked != kVorschau)
       throw ENoxError(fehler);
     const QDateTime datum =
         ExecSQLDateTime(QStringLiteral("SELECT max(Datum) FROM TBDruck WHERE Drucktext = ?"), {kMarkeVorschau});
@@ -117,10 +139,24 @@ const TGedruckterLauf& GedruckterLauf()
   return lauf;
 }
 
-// The files of the printed run, read back from the store (every print run empties the folder).
+// Whether the folder holds every file of the printed run: a print run empties it, a preview or a
+// join only adds its own output.
+bool DateienDa(const TGedruckterLauf& lauf)
+{
+  for (const TDruckjob& job : lauf.Jobs)
+    if (!QFileInfo::exists(TDruckjobPipeline::PdfFile(job.TBDruckID)))
+      return false;
+  return true;
+}
+
+// The files of the printed run, read back from the store when a print run has emptied the folder
+// since: Google Benchmark calls a case anew for every repetition and every probe of its iteration
+// count, and reading 500 documents back takes seconds each time.
 const TGedruckterLauf& GedruckterLaufMitDateien()
 {
   const TGedruckterLauf& lauf = GedruckterLauf();
+  if (DateienDa(lauf))
+    return lauf;
   TDruckjobPipeline pipeline(*noxGlobals);
   QString fehler;
   if (!pipeline.CreateDocuments(lauf.Jobs, false, fehler))
