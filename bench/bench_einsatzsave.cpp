@@ -139,39 +139,83 @@ void EinsatzSaveOneSession(benchmark::State& state)
   }
 }
 
-// Four processes of this program, each a workstation with its own session: each reports when it is
-// connected, then saves its share once told to start.
-void EinsatzSaveFourSessions(benchmark::State& state)
+// Four processes of this program, each a workstation with its own session: started once and kept
+// for all repetitions, as the one session of the other case is. Each reports when it is connected,
+// then saves its share whenever told to start and reports its failures.
+class TArbeitsplaetze
 {
-  for (auto _ : state) {
-    TBenchJahr jahr;
-    std::vector<std::unique_ptr<QProcess>> plaetze;
+public:
+  TArbeitsplaetze()
+  {
     for (int s = 0; s < kSessions; ++s) {
       auto platz = std::make_unique<QProcess>();
       platz->setProcessChannelMode(QProcess::ForwardedErrorChannel);
       platz->start(QCoreApplication::applicationFilePath(),
                    {QString::fromLatin1(kWorkerArgument), QString::number(kSaves / kSessions)});
-      plaetze.push_back(std::move(platz));
+      fPlaetze.push_back(std::move(platz));
     }
-    for (auto& platz : plaetze)
+    for (auto& platz : fPlaetze)
       if (!platz->waitForReadyRead(60000) || !platz->readLine().startsWith("bereit"))
-        state.SkipWithError("Arbeitsplatz nicht bereit");
-    const auto start = std::chrono::steady_clock::now();
-    for (auto& platz : plaetze)
+        fBereit = false;
+  }
+  ~TArbeitsplaetze()
+  {
+    for (auto& platz : fPlaetze)
+      platz->closeWriteChannel();
+    for (auto& platz : fPlaetze)
+      if (!platz->waitForFinished(60000))
+        platz->kill();
+  }
+  TArbeitsplaetze(const TArbeitsplaetze&) = delete;
+  TArbeitsplaetze& operator=(const TArbeitsplaetze&) = delete;
+
+  bool Bereit() const { return fBereit; }
+
+  // Tells every workstation to start, each told before any is waited for; the failures reported.
+  int Speichern()
+  {
+    for (auto& platz : fPlaetze)
       platz->write("los\n");
+    // a process's input is written only while it is waited for: each gets its start now
+    for (auto& platz : fPlaetze)
+      platz->waitForBytesWritten(60000);
     int fehler = 0;
-    for (auto& platz : plaetze) {
-      platz->waitForFinished(600000);
-      fehler += platz->readAll().trimmed().split(' ').value(1).toInt();
-      if (platz->exitCode() != 0)
+    for (auto& platz : fPlaetze) {
+      while (!platz->canReadLine())
+        if (!platz->waitForReadyRead(600000))
+          break;
+      const QByteArray antwort = platz->readLine();
+      if (antwort.startsWith("fertig"))
+        fehler += antwort.trimmed().split(' ').value(1).toInt();
+      else
         ++fehler;
     }
+    return fehler;
+  }
+
+private:
+  std::vector<std::unique_ptr<QProcess>> fPlaetze;
+  bool fBereit = true;
+};
+
+void EinsatzSaveFourSessions(benchmark::State& state)
+{
+  TArbeitsplaetze& plaetze = BenchGemeinsam<TArbeitsplaetze>();
+  if (!plaetze.Bereit()) {
+    state.SkipWithError("Arbeitsplatz nicht bereit");
+    return;
+  }
+  for (auto _ : state) {
+    TBenchJahr jahr;
+    const auto start = std::chrono::steady_clock::now();
+    const int fehler = plaetze.Speichern();
     ReportTime(state, start);
     CheckNumbers(state, fehler);
   }
 }
 
-// One workstation of the concurrent run.
+// One workstation of the concurrent run: one share of saves for each start it is given, until its
+// input ends.
 int Workstation(int argc, char** argv)
 {
   QTemporaryDir home;
@@ -185,9 +229,10 @@ int Workstation(int argc, char** argv)
   const TEinsatzEingabe e = Eingabe();
   std::cout << "bereit" << std::endl;
   std::string los;
-  std::getline(std::cin, los);
-  const int fehler = SaveMany(e, anzahl);
-  std::cout << "fertig " << fehler << std::endl;
+  while (std::getline(std::cin, los)) {
+    const int fehler = SaveMany(e, anzahl);
+    std::cout << "fertig " << fehler << std::endl;
+  }
   return 0;
 }
 
