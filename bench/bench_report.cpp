@@ -1,7 +1,8 @@
-// The report engine on one-page invoices: 1,000 invoices, each its own PDF, through the engine
-// (template read once, data prepared beforehand; each invoice laid out twice and drawn) against a
-// baseline that writes the same texts at the same places with QPdfWriter directly (at most twice).
-// One iteration is one invoice, so the time shown is the time per invoice.
+// The report engine on one-page invoices: 250 invoices a repetition, each its own PDF, through the
+// engine (template read once, data prepared beforehand; each invoice laid out twice and drawn)
+// against a baseline that writes the same texts at the same places with QPdfWriter directly (at most
+// twice). One iteration is one invoice, so the time shown is the time per invoice; 250 of them give
+// as steady a median as 1,000 did, in a quarter of the run.
 
 #include "BenchDatabase.h"
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kInvoices = 1000;
+constexpr int kInvoices = 250;
 constexpr int kPositions = 6;
 
 // A text of the invoice: where it stands (mm, inside the margins, relative to its band) and what
