@@ -26,7 +26,9 @@ QSqlRecord OutputFields()
   return fields;
 }
 
-QList<QSqlRecord> OutputRows(int rows)
+namespace {
+
+QList<QSqlRecord> MakeOutputRows(int rows)
 {
   const QSqlRecord fields = OutputFields();
   QList<QSqlRecord> list;
@@ -47,6 +49,18 @@ QList<QSqlRecord> OutputRows(int rows)
     list << row;
   }
   return list;
+}
+
+} // namespace
+
+// Made once and handed out as shared copies: every repetition of every case starts from the same
+// rows, and none of them rebuilds 100,000 records first.
+QList<QSqlRecord> OutputRows(int rows)
+{
+  if (rows != kOutputRows)
+    return MakeOutputRows(rows);
+  static const QList<QSqlRecord> shared = MakeOutputRows(kOutputRows);
+  return shared;
 }
 
 void FillExportRows(int rows)
