@@ -194,11 +194,13 @@ void TheaterKontaktHand(benchmark::State& s)
 
 } // namespace
 
+// Each query takes a few milliseconds: half a second a repetition is some hundred runs, and the
+// median of five such repetitions holds the ratios as well as a second did, in half the time.
 #define NETZ_BENCHMARK(name)                                                                                           \
   BENCHMARK(name)                                                                                                      \
       ->Unit(benchmark::kMillisecond)                                                                                  \
       ->UseRealTime()                                                                                                  \
-      ->MinTime(1.0)                                                                                                   \
+      ->MinTime(0.5)                                                                                                   \
       ->Repetitions(5)                                                                                                 \
       ->ReportAggregatesOnly(true)
 
