@@ -65,15 +65,22 @@ TBenchDaten& Daten()
         eins(QStringLiteral("INSERT INTO Haus (TheaterID, Haus, FFANr) VALUES (?, 'Saal 1', 1) RETURNING HausID"),
              {d.TheaterID});
     const QDate start(2031, 1, 2);
+    // the engagements in one statement: statement i's starts on the week i % 50 after the start
+    d.Einsaetze.resize(kAbrechnungen);
+    QSqlQuery einsaetze = noxGlobals->Run(
+        QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
+                       "TerminVon, TerminBis, LMSatz) SELECT CAST(? AS integer) + g, 1, 2031, CAST(? AS integer), "
+                       "CAST(? AS integer), CAST(? AS integer), 1, CAST(? AS date) + 7 * (g % 50), "
+                       "CAST(? AS date) + 7 * (g % 50) + 6, 0.5 FROM generate_series(0, CAST(? AS integer)) g "
+                       "RETURNING TBNr, EinsatzID"),
+        {kErsteTB, d.FilmID, d.TheaterID, d.HausID, start, start, kAbrechnungen - 1});
+    while (einsaetze.next())
+      d.Einsaetze[einsaetze.value(0).toInt() - kErsteTB] = einsaetze.value(1).toInt();
     QString xml =
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SETTLEMENTS>\n<HEAD><EDATE>20310101</EDATE>"
                        "<ETIME>0815</ETIME><SENDER>BENCH</SENDER></HEAD>\n");
     for (int i = 0; i < kAbrechnungen; ++i) {
       const QDate von = start.addDays(7 * (i % 50));
-      d.Einsaetze << eins(QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, "
-                                         "BetreiberID, TerminVon, TerminBis, LMSatz) VALUES (?, 1, 2031, ?, ?, ?, 1, "
-                                         "?, ?, 0.5) RETURNING EinsatzID"),
-                          {kErsteTB + i, d.FilmID, d.TheaterID, d.HausID, von, von.addDays(6)});
       xml += QStringLiteral("<ABR>") + Element("TB", QStringLiteral("%1/1/31").arg(kErsteTB + i))
              + Element("PIC", QStringLiteral("99001")) + Element("INH", QStringLiteral("4321"))
              + Element("FNO", QStringLiteral("987601")) + Element("STD", von.toString(QStringLiteral("yyyyMMdd")))
