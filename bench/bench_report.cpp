@@ -1,8 +1,8 @@
 // The report engine on one-page invoices: 250 invoices a repetition, each its own PDF, through the
 // engine (template read once, data prepared beforehand; each invoice laid out twice and drawn)
 // against a baseline that writes the same texts at the same places with QPdfWriter directly (at most
-// twice). One iteration is one invoice, so the time shown is the time per invoice; 250 of them give
-// as steady a median as 1,000 did, in a quarter of the run.
+// twice). One iteration is one invoice, so the time shown is the time per invoice; with 250 a
+// repetition instead of 1,000 the ratio (1.0 to 1.2 on a loaded machine) stays far inside its goal.
 
 #include "BenchDatabase.h"
 
