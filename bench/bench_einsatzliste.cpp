@@ -57,11 +57,21 @@ TEinsatzKriterien FilmKriterien()
 
 std::unique_ptr<TEinsatzForm> NeuesFenster();
 
+// The windows the cases share, made once (the library calls a case anew for every repetition and
+// every probe of its iteration count, and each call made its windows anew, outside the time): the
+// one the cases open their lists in, each iteration replacing the list before, and one that is
+// never filled, for the floor's paint of an empty list.
+struct TFenster
+{
+  std::unique_ptr<TEinsatzForm> Liste = NeuesFenster();
+  std::unique_ptr<TEinsatzForm> Leer = NeuesFenster();
+};
+
 // Every value of the first page's rows read once, then the sums when the page holds the whole list;
 // and the window painted once.
 void PlainFetch(benchmark::State& state, const QString& condition, const QString& order)
 {
-  auto form = NeuesFenster();
+  TEinsatzForm* form = BenchGemeinsam<TFenster>().Leer.get();
   const QString select = QStringLiteral("SELECT ") + EinsatzListenFelder().join(QStringLiteral(", "))
                          + QStringLiteral(" FROM qryEinsatz ");
   const QString seite = QStringLiteral(", EinsatzID LIMIT ") + QString::number(TEinsatzListeModel::kSeitenGroesse + 1);
@@ -93,32 +103,46 @@ std::unique_ptr<TEinsatzForm> NeuesFenster()
   return form;
 }
 
+// The count step of a case as last measured. Before a case's first repetition the library probes its
+// iteration count in calls of rising counts and keeps only the last; the counting of all engagements
+// takes seconds, so a probe takes the last figure over instead of counting again. The first call
+// counts, and so does every repetition after the first (it runs the iteration count of the call
+// before it): one figure for each repetition, as before.
+struct TZaehlung
+{
+  benchmark::IterationCount Iterationen = 0;
+  double Ms = -1;
+  int Zeilen = 0;
+};
+
 // Opening the list by `oeffnen` up to its first paint; then, in the first iteration only and outside
 // the case's time, the count and sums its paint asks for, and the paint after them (the later
 // iterations open the list anew before its count would come).
-void FensterFall(benchmark::State& state, const std::function<bool(TEinsatzForm&)>& oeffnen)
+void FensterFall(benchmark::State& state, TZaehlung& zaehlung, const std::function<bool(TEinsatzForm&)>& oeffnen)
 {
-  auto form = NeuesFenster();
-  double zaehlen = -1;
-  int rows = 0;
+  TEinsatzForm* form = BenchGemeinsam<TFenster>().Liste.get();
+  const bool zaehlen = zaehlung.Ms < 0 || state.max_iterations == zaehlung.Iterationen;
+  zaehlung.Iterationen = state.max_iterations;
+  bool gezaehlt = !zaehlen;
   for (auto _ : state) {
     if (!oeffnen(*form))
       state.SkipWithError("the window found no engagements");
     benchmark::DoNotOptimize(form->grab().width());
-    if (zaehlen >= 0)
+    if (gezaehlt)
       continue;
+    gezaehlt = true;
     state.PauseTiming();
     const auto start = std::chrono::steady_clock::now();
     QCoreApplication::processEvents();
     if (!form->Liste().Gezaehlt())
       state.SkipWithError("the list was not counted after its paint");
     benchmark::DoNotOptimize(form->grab().width());
-    zaehlen = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    rows = form->Liste().Count();
+    zaehlung.Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    zaehlung.Zeilen = form->Liste().Count();
     state.ResumeTiming();
   }
-  state.counters["Zeilen"] = rows;
-  state.counters["Zaehlen_ms"] = zaehlen;
+  state.counters["Zeilen"] = zaehlung.Zeilen;
+  state.counters["Zaehlen_ms"] = zaehlung.Ms;
 }
 
 void PlainAlle(benchmark::State& state)
@@ -129,7 +153,9 @@ void PlainAlle(benchmark::State& state)
 // Every engagement with the sums, and the first paint of the window.
 void WindowAlle(benchmark::State& state)
 {
-  FensterFall(state, [](TEinsatzForm& form) { return form.FilterAusSQLWhere(QString(), 0, kEinsatzSortTermin); });
+  static TZaehlung zaehlung;
+  FensterFall(state, zaehlung,
+              [](TEinsatzForm& form) { return form.FilterAusSQLWhere(QString(), 0, kEinsatzSortTermin); });
 }
 
 void PlainSpielwoche(benchmark::State& state)
@@ -140,7 +166,8 @@ void PlainSpielwoche(benchmark::State& state)
 void WindowSpielwoche(benchmark::State& state)
 {
   const TEinsatzKriterien k = WochenKriterien();
-  FensterFall(state, [&k](TEinsatzForm& form) { return form.DatensaetzeFiltern(k); });
+  static TZaehlung zaehlung;
+  FensterFall(state, zaehlung, [&k](TEinsatzForm& form) { return form.DatensaetzeFiltern(k); });
 }
 
 void PlainFilm(benchmark::State& state)
@@ -151,7 +178,8 @@ void PlainFilm(benchmark::State& state)
 void WindowFilm(benchmark::State& state)
 {
   const TEinsatzKriterien k = FilmKriterien();
-  FensterFall(state, [&k](TEinsatzForm& form) { return form.DatensaetzeFiltern(k); });
+  static TZaehlung zaehlung;
+  FensterFall(state, zaehlung, [&k](TEinsatzForm& form) { return form.DatensaetzeFiltern(k); });
 }
 
 } // namespace
