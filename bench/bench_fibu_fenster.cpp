@@ -2,7 +2,9 @@
 // them: the window created, its six group tables filled for the engagement with their sums, and
 // painted once. Its cost must not grow with the journal: scripts/bench compares it on the large and
 // the small benchmark database (at most 1.5). The engagements are settled ones of the filled
-// database, a different one in each iteration.
+// database, a different one in each iteration. Most of an opening's time lies on the server: the
+// iterations are counted on the wall clock, else each repetition would run until the benchmark
+// library gives up at five times its minimum time.
 
 #include "BenchDatabase.h"
 
@@ -54,6 +56,7 @@ void JournalfensterOeffnen(benchmark::State& state)
 
 BENCHMARK(JournalfensterOeffnen)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->MinTime(2.0)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -124,8 +124,20 @@ void RegisterRefresh(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(PlainFetch)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(RegisterRefresh)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+// Both wait on the server for much of their time: their iterations are counted on the wall clock (the
+// refresh's goal stays on the program's CPU time, taken apart above).
+BENCHMARK(PlainFetch)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(RegisterRefresh)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
