@@ -110,8 +110,10 @@ void EinfachesInsertSelect(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(EinfachesInsertSelect)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5);
-BENCHMARK(Lastschriftliste)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5);
+// Two runs to a repetition: each takes a second or more on the server, and their spread under load
+// lies between the repetitions, which stay five for it; the ratio sits far below its goal.
+BENCHMARK(EinfachesInsertSelect)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Repetitions(5);
+BENCHMARK(Lastschriftliste)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
