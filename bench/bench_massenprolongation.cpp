@@ -1,9 +1,11 @@
-// Mass prolongation: 1,000 planned rows of their own engagements run through "Massenprolongation"
+// Mass prolongation: 500 planned rows of their own engagements run through "Massenprolongation"
 // ("&Ausführen": per row the locked source row, the closed and next-week checks, the new week, the
 // job clean-up and the confirmation job in one transaction, then the list read again). The
 // baseline is the least such a run needs: per row one transaction with a bare INSERT … RETURNING
 // of the same week and the INSERT of its job row. The run may take at most three times as long.
-// The benchmark's engagements and everything the runs created are removed again afterwards.
+// The benchmark's engagements and everything the runs created are removed again afterwards. The
+// figure is the time per row (us_pro_Zeile): 500 rows show it as well as 1,000 did, each row a
+// transaction of its own in both runs, at half the time.
 
 #include "BenchDatabase.h"
 
@@ -20,7 +22,7 @@
 
 namespace {
 
-constexpr int kZeilen = 1000;
+constexpr int kZeilen = 500;
 constexpr int kTBNr = 980000; // booking numbers of the benchmark's own engagements
 
 QString Eigene()
