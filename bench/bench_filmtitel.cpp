@@ -1,6 +1,8 @@
-// The film browser's check for similar titles over 3,000 distinct, realistic titles made here:
+// The film browser's check for similar titles over 2,000 distinct, realistic titles made here:
 // the check (bounded distance with length pruning) against every pair of the same titles run
-// through the plain edit distance, which the check must beat by half at least. No database.
+// through the plain edit distance, which the check must beat by half at least. No database. Both
+// sides grow with the pairs; 2,000 titles (two million pairs) keep the pairs' run at seconds and
+// the check's far below half of it.
 
 #include "BenchDatabase.h"
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr int kTitel = 3000;
+constexpr int kTitel = 2000;
 constexpr int kDistanz = 3;
 
 // Titles as a distributor's catalogue has them: articles, adjectives and nouns, places, sequels
