@@ -1,8 +1,7 @@
-// The booking file of 25,000 engagements (the first of the benchmark database, whatever their
+// The booking file of 50,000 engagements (the first of the benchmark database, whatever their
 // weeks), written by CreateETransfer to a file, against the least the same rows cost: the same
 // SELECT as COPY ... TO STDOUT, every byte of it read by the client. The file may take at most three
-// times as long. Both grow with the rows alike, so that their ratio is one per row; 25,000 rows keep
-// each run above a second, well beyond what a loaded machine's spread does to it.
+// times as long.
 
 #include "BenchDatabase.h"
 
@@ -19,7 +18,7 @@
 
 namespace {
 
-constexpr int kEinsaetze = 25000;
+constexpr int kEinsaetze = 50000;
 
 QString Bedingung()
 {
