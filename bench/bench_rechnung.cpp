@@ -95,21 +95,40 @@ void PlainFetch(benchmark::State& state)
   state.counters["Zeilen"] = rows;
 }
 
+// The caches the window reads and the window itself, loaded and made once for all calls of the
+// refresh: the library calls the case anew for every repetition and every probe of its iteration
+// count, and each call loaded every cached table again, outside the time.
+struct TRegister
+{
+  TRegister() : Caches(*noxGlobals)
+  {
+    Caches.SetConnection(noxGlobals);
+    Caches.Preload(nullptr);
+    Caches.FillGlobals();
+    RechnungServices().TempTabelleErstellen = [](const QString& where) {
+      TTempTableData::Instance().CreateRechnungTempTable(where);
+    };
+    Fenster = std::make_unique<TRechnungForm>();
+    Fenster->resize(1180, 700);
+    Fenster->show();
+  }
+  ~TRegister()
+  {
+    Fenster.reset();
+    RechnungServices() = TRechnungServices();
+  }
+  TRegister(const TRegister&) = delete;
+  TRegister& operator=(const TRegister&) = delete;
+
+  TVirtualTableData Caches;
+  std::unique_ptr<TRechnungForm> Fenster;
+};
+
 // The refresh of the year and the window's first paint.
 void RegisterRefresh(benchmark::State& state)
 {
   Anlegen();
-  TVirtualTableData caches(*noxGlobals);
-  caches.SetConnection(noxGlobals);
-  caches.Preload(nullptr);
-  caches.FillGlobals();
-  RechnungServices().TempTabelleErstellen = [](const QString& where) {
-    TTempTableData::Instance().CreateRechnungTempTable(where);
-  };
-  auto fenster = std::make_unique<TRechnungForm>();
-  TRechnungForm& form = *fenster;
-  form.resize(1180, 700);
-  form.show();
+  TRechnungForm& form = *BenchGemeinsam<TRegister>().Fenster;
   for (auto _ : state) {
     const double vorher = ProzessCPUms();
     form.fSQLWhere = kJahrBedingung;
@@ -118,8 +137,6 @@ void RegisterRefresh(benchmark::State& state)
     gAnzeigenMs.push_back(ProzessCPUms() - vorher);
   }
   state.counters["Zeilen"] = form.Liste().Count();
-  fenster.reset();
-  RechnungServices() = TRechnungServices();
 }
 
 } // namespace
