@@ -4,8 +4,8 @@
 // baseline is the least such a run needs: per row one transaction with a bare INSERT … RETURNING
 // of the same week and the INSERT of its job row. The run may take at most three times as long.
 // The benchmark's engagements and everything the runs created are removed again afterwards. The
-// figure is the time per row (us_pro_Zeile): 500 rows show it as well as 1,000 did, each row a
-// transaction of its own in both runs, at half the time.
+// figure is the time per row (us_pro_Zeile), each row a transaction of its own in both runs: 500
+// rows, each run still seconds long, give it at half the time of 1,000.
 
 #include "BenchDatabase.h"
 
