@@ -4,6 +4,9 @@
 // rows and the journal by the database's triggers). Each iteration settles another engagement. Its
 // cost must not grow with the data: scripts/bench compares it on the large and the small benchmark
 // database (at most 1.5). The dialog's questions are answered "Nein", its messages collected.
+// Most of an iteration waits for the server: the iterations are counted on the wall clock, so that
+// a repetition lasts its minimum time on either database, not until the client has spent as much
+// CPU time.
 
 #include "BenchDatabase.h"
 
@@ -105,6 +108,7 @@ void DialogOeffnenSpeichern(benchmark::State& state)
 
 BENCHMARK(DialogOeffnenSpeichern)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->MinTime(2.0)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
