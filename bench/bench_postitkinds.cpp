@@ -46,25 +46,29 @@ struct TAuswahl
   int KonzernKontaktID;
 };
 
-// Two selections far apart in the filled tables.
-std::array<TAuswahl, 2> Auswahlen()
+// Two selections far apart in the filled tables, read once.
+const std::array<TAuswahl, 2>& Auswahlen()
 {
-  std::array<TAuswahl, 2> result{};
-  const QString sql = QStringLiteral(
-      "SELECT (SELECT max(FilmID) - ? FROM Film), t.TheaterID, (SELECT min(HausID) FROM Haus h WHERE h.TheaterID = "
-      "t.TheaterID), t.BetreiberID, COALESCE(k.KontaktID, 0) FROM Theater t LEFT JOIN Konzern k ON k.KonzernID = "
-      "t.KonzernID WHERE t.TheaterID = (SELECT max(TheaterID) - ? FROM Theater)");
-  for (size_t i = 0; i < result.size(); ++i) {
-    QSqlQuery query = noxGlobals->Run(sql, {int(i) * 997, int(i) * 2503});
-    if (query.next())
-      result[i] = {query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt(), query.value(3).toInt(),
-                   query.value(4).toInt()};
-  }
-  return result;
+  static const std::array<TAuswahl, 2> auswahlen = [] {
+    std::array<TAuswahl, 2> result{};
+    const QString sql = QStringLiteral(
+        "SELECT (SELECT max(FilmID) - ? FROM Film), t.TheaterID, (SELECT min(HausID) FROM Haus h WHERE h.TheaterID = "
+        "t.TheaterID), t.BetreiberID, COALESCE(k.KontaktID, 0) FROM Theater t LEFT JOIN Konzern k ON k.KonzernID = "
+        "t.KonzernID WHERE t.TheaterID = (SELECT max(TheaterID) - ? FROM Theater)");
+    for (size_t i = 0; i < result.size(); ++i) {
+      QSqlQuery query = noxGlobals->Run(sql, {int(i) * 997, int(i) * 2503});
+      if (query.next())
+        result[i] = {query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt(), query.value(3).toInt(),
+                     query.value(4).toInt()};
+    }
+    return result;
+  }();
+  return auswahlen;
 }
 
 // The copies loaded as the start-up leaves them, and the program's panel list with the cache
-// panels shown.
+// panels shown: made once for both cases (BenchGemeinsam), loading the copies takes longer than a
+// repetition. Each case sets the selection it starts from.
 struct TPanels
 {
   TPanels() : Caches(*noxGlobals)
@@ -123,8 +127,8 @@ std::vector<TLookup> Lookups(const TPanels& panels, const TAuswahl& auswahl)
 
 void PanelTick(benchmark::State& state)
 {
-  const std::array<TAuswahl, 2> auswahlen = Auswahlen();
-  TPanels panels;
+  const std::array<TAuswahl, 2>& auswahlen = Auswahlen();
+  const TPanels& panels = BenchGemeinsam<TPanels>();
   int i = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -137,8 +141,8 @@ void PanelTick(benchmark::State& state)
 
 void DirectCacheLookups(benchmark::State& state)
 {
-  const std::array<TAuswahl, 2> auswahlen = Auswahlen();
-  const TPanels panels;
+  const std::array<TAuswahl, 2>& auswahlen = Auswahlen();
+  const TPanels& panels = BenchGemeinsam<TPanels>();
   const std::array<std::vector<TLookup>, 2> lookups = {Lookups(panels, auswahlen[0]), Lookups(panels, auswahlen[1])};
   int i = 0;
   for (auto _ : state) {
