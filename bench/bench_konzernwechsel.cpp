@@ -82,15 +82,27 @@ void BareUpdateKonzern(benchmark::State& state)
   }
 }
 
+// This workstation's copies, loaded as the start-up leaves them, and the dialog: made once for all
+// repetitions (BenchGemeinsam), loading the copies takes longer than a repetition. Every iteration
+// prepares the dialog anew.
+struct TDialog
+{
+  TDialog() : Kopien(*noxGlobals)
+  {
+    Kopien.SetConnection(noxGlobals);
+    Kopien.Preload(nullptr);
+  }
+
+  TVirtualTableData Kopien;
+  TKonzernwechselForm Form;
+};
+
 // From the OK button to the closed dialog; showing it (reading the chain list) is not counted.
 void Konzernwechsel(benchmark::State& state)
 {
   const TKonzernwechselDaten daten;
-  TVirtualTableData kopien(*noxGlobals);
-  kopien.SetConnection(noxGlobals);
-  kopien.Preload(nullptr);
+  TKonzernwechselForm& form = BenchGemeinsam<TDialog>().Form;
   noxFormServices().AskYesNo = [](const QString&, const QString&) { return true; };
-  TKonzernwechselForm form;
   for (auto _ : state) {
     const int ziel = daten.AndererKonzern();
     form.PrepareShow(daten.Betreiber, bmBearbeitung, kBetreiber, -1);
