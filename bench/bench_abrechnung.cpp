@@ -1,6 +1,7 @@
 // The film-rent computation of a settlement in exact cents against the same formulas in plain
-// doubles, rounded by the same routine at the same points (at most three times): 1,000,000
-// settlements per run over a thousand different inputs of every country. No database.
+// doubles, rounded by the same routine at the same points (at most three times): 250,000
+// settlements per run over a thousand different inputs of every country, each input 250 times:
+// enough for a steady ratio of two computations that touch no database.
 
 #include "BenchDatabase.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int kBerechnungen = 1000000;
+constexpr int kBerechnungen = 250000;
 constexpr int kEingaben = 1000;
 
 // The inputs in doubles, as the dialog's edits hold them.
