@@ -2,7 +2,10 @@
 // transaction, against the least the stored result needs: plain INSERTs of the same payment rows
 // in one transaction. The posting (its input checks, the database's check of the receipt's sum at
 // the end) may take at most three times as long. Both write the same rows into the same tables, so
-// both pay the same triggers; the rows of each repetition are removed before the next.
+// both pay the same triggers. Each repetition posts onto 500 settled engagements of its own, none of
+// them paid before: removing the payments of a repetition again would cost as much as the posting,
+// each removal recalculated and reversed, so the engagements of ten repetitions are made together,
+// in one statement each for engagements and settlements.
 
 #include "BenchDatabase.h"
 
@@ -38,61 +41,90 @@ struct TBenchDaten
 {
   int VerleihbankID = 0;
   int BetreiberID = 0;
+  int TheaterID = 0;
+  int HausID = 0;
+  int FilmID = 0;
+  // the engagements made so far, each repetition's 500 after one another; the next one's first
   std::vector<std::unique_ptr<t_OP>> Posten;
+  size_t Naechster = 0;
 };
 
-// The bench operator's settled engagements, each with an invoice of 1,000.00, made once.
+// As many repetitions as both cases run by default.
+constexpr int kVorrat = 10;
+
+// Settled engagements of the bench operator for `saetze` repetitions, each with an invoice of
+// 1,000.00.
+void NeuePosten(TBenchDaten& d, int saetze)
+{
+  TTransactionScope scope(*noxGlobals);
+  QSqlQuery einsaetze = noxGlobals->Run(
+      QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
+                     "TerminVon, TerminBis, LMSatz, LMGarantie, LMMwStID, Zahlungstermin) "
+                     "SELECT 900000 + n, 14, 2031, ?, ?, ?, ?, DATE '2031-04-03', DATE '2031-04-09', 0.5, 1000, 0, "
+                     "DATE '2031-04-30' FROM generate_series(?, ?) n ORDER BY n RETURNING EinsatzID, TBNr"),
+      {d.FilmID, d.TheaterID, d.HausID, d.BetreiberID, static_cast<int>(d.Posten.size()) + 1,
+       static_cast<int>(d.Posten.size()) + saetze * kPosten});
+  QList<int> ids;
+  while (einsaetze.next()) {
+    auto op = std::make_unique<t_OP>();
+    op->EinsatzID = einsaetze.value(0).toInt();
+    op->TBAnzeige = einsaetze.value(1).toString() + QStringLiteral("-14/31");
+    op->ZahlungID = 0;
+    op->alteZahlung = TnoxBetrag();
+    op->andereZahlung = TnoxBetrag();
+    op->dieseZahlung = kZahlung;
+    op->Rechnungsbetrag = TnoxBetrag::FromCents(100000);
+    op->Verzugszinsbetrag = TnoxBetrag();
+    ids.append(op->EinsatzID);
+    d.Posten.push_back(std::move(op));
+  }
+  ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Kasse) SELECT unnest(?::integer[]), 0"),
+                 {KeyArray(ids)});
+  scope.Commit();
+}
+
+// The bench operator with its cinema, screen and film, and the engagements of the default
+// repetitions, made once.
 TBenchDaten& Daten()
 {
   static TBenchDaten daten = [] {
     TBenchDaten d;
-    TTransactionScope scope(*noxGlobals);
-    d.VerleihbankID = Einfuegen(
-        QStringLiteral("INSERT INTO Verleihbank (Verleihbank) VALUES ('Buchungsbank') RETURNING VerleihbankID"));
-    d.BetreiberID = Einfuegen(
-        QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Buchungsbetreiber') RETURNING BetreiberID"));
-    const int theater = Einfuegen(
-        QStringLiteral("INSERT INTO Theater (Theater, BetreiberID) VALUES ('Buchungskino', ?) RETURNING TheaterID"),
-        {d.BetreiberID});
-    const int haus = Einfuegen(
-        QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Saal 1') RETURNING HausID"), {theater});
-    const int film = Einfuegen(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) VALUES "
-                                              "('Buchungsfilm', 'Buchung', 987654, 1) RETURNING FilmID"));
-    QSqlQuery einsaetze = noxGlobals->Run(
-        QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
-                       "TerminVon, TerminBis, LMSatz, LMGarantie, LMMwStID, Zahlungstermin) "
-                       "SELECT 900000 + n, 14, 2031, ?, ?, ?, ?, DATE '2031-04-03', DATE '2031-04-09', 0.5, 1000, 0, "
-                       "DATE '2031-04-30' FROM generate_series(1, ?) n RETURNING EinsatzID, TBNr"),
-        {film, theater, haus, d.BetreiberID, kPosten});
-    QList<int> ids;
-    while (einsaetze.next()) {
-      auto op = std::make_unique<t_OP>();
-      op->EinsatzID = einsaetze.value(0).toInt();
-      op->TBAnzeige = einsaetze.value(1).toString() + QStringLiteral("-14/31");
-      op->ZahlungID = 0;
-      op->alteZahlung = TnoxBetrag();
-      op->andereZahlung = TnoxBetrag();
-      op->dieseZahlung = kZahlung;
-      op->Rechnungsbetrag = TnoxBetrag::FromCents(100000);
-      op->Verzugszinsbetrag = TnoxBetrag();
-      ids.append(op->EinsatzID);
-      d.Posten.push_back(std::move(op));
+    {
+      TTransactionScope scope(*noxGlobals);
+      d.VerleihbankID = Einfuegen(
+          QStringLiteral("INSERT INTO Verleihbank (Verleihbank) VALUES ('Buchungsbank') RETURNING VerleihbankID"));
+      d.BetreiberID = Einfuegen(
+          QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Buchungsbetreiber') RETURNING BetreiberID"));
+      d.TheaterID = Einfuegen(
+          QStringLiteral("INSERT INTO Theater (Theater, BetreiberID) VALUES ('Buchungskino', ?) RETURNING TheaterID"),
+          {d.BetreiberID});
+      d.HausID = Einfuegen(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Saal 1') RETURNING HausID"),
+                           {d.TheaterID});
+      d.FilmID = Einfuegen(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) VALUES "
+                                          "('Buchungsfilm', 'Buchung', 987654, 1) RETURNING FilmID"));
+      scope.Commit();
     }
-    ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Kasse) SELECT unnest(?::integer[]), 0"),
-                   {KeyArray(ids)});
-    scope.Commit();
+    NeuePosten(d, kVorrat);
     return d;
   }();
   return daten;
 }
 
-// A fresh receipt of the whole amount; the payments of earlier repetitions are gone.
+// The engagements of the next repetition, made beforehand when a run has more repetitions than the
+// stock.
+std::vector<t_OP*> NaechstePosten(TBenchDaten& daten)
+{
+  if (daten.Naechster + kPosten > daten.Posten.size())
+    NeuePosten(daten, kVorrat);
+  std::vector<t_OP*> posten;
+  for (int i = 0; i < kPosten; ++i)
+    posten.push_back(daten.Posten[daten.Naechster++].get());
+  return posten;
+}
+
+// A fresh receipt of the whole amount.
 int NeuerEingang(const TBenchDaten& daten)
 {
-  ExecSQLCommand(QStringLiteral("DELETE FROM Zahlung WHERE ZahlungseingangID IN (SELECT ZahlungseingangID FROM "
-                                "Zahlungseingang WHERE BetreiberID = ?)"),
-                 {daten.BetreiberID});
-  ExecSQLCommand(QStringLiteral("DELETE FROM Zahlungseingang WHERE BetreiberID = ?"), {daten.BetreiberID});
   return Einfuegen(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, Betrag, "
                                   "Verwendungszweck) VALUES (?, ?, ?, ?, ?) RETURNING ZahlungseingangID"),
                    {daten.BetreiberID, daten.VerleihbankID, kBelegdatum, (kZahlung * kPosten).ToVariant(), kZweck});
@@ -108,8 +140,8 @@ void BuchenRun(benchmark::State& state)
     buchung.Verwendungszweck = kZweck;
     buchung.Belegdatum = kBelegdatum;
     buchung.MerkBelegdatum = kBelegdatum;
-    for (const auto& op : daten.Posten)
-      buchung.AktuellList.push_back(op.get());
+    for (t_OP* op : NaechstePosten(daten))
+      buchung.AktuellList.push_back(op);
     const auto start = std::chrono::steady_clock::now();
     TTransactionScope scope(*noxGlobals);
     const TZahlungseingangBuchung::TErgebnis ergebnis = buchung.Buchen(*noxGlobals);
@@ -125,9 +157,10 @@ void InsertBaseline(benchmark::State& state)
   TBenchDaten& daten = Daten();
   for (auto _ : state) {
     const int eingang = NeuerEingang(daten);
+    const std::vector<t_OP*> posten = NaechstePosten(daten);
     const auto start = std::chrono::steady_clock::now();
     TTransactionScope scope(*noxGlobals);
-    for (const auto& op : daten.Posten)
+    for (const t_OP* op : posten)
       noxGlobals->Run(
           QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID, Notiz, "
                          "ZahlungseingangID, VerrechnungID) VALUES (?, ?, ?, ?, ?, ?, ?)"),
