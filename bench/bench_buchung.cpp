@@ -61,7 +61,8 @@ void NeuePosten(TBenchDaten& d, int saetze)
       QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
                      "TerminVon, TerminBis, LMSatz, LMGarantie, LMMwStID, Zahlungstermin) "
                      "SELECT 900000 + n, 14, 2031, ?, ?, ?, ?, DATE '2031-04-03', DATE '2031-04-09', 0.5, 1000, 0, "
-                     "DATE '2031-04-30' FROM generate_series(?, ?) n ORDER BY n RETURNING EinsatzID, TBNr"),
+                     "DATE '2031-04-30' FROM generate_series(?::integer, ?::integer) n ORDER BY n "
+                     "RETURNING EinsatzID, TBNr"),
       {d.FilmID, d.TheaterID, d.HausID, d.BetreiberID, static_cast<int>(d.Posten.size()) + 1,
        static_cast<int>(d.Posten.size()) + saetze * kPosten});
   QList<int> ids;
