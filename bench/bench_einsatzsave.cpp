@@ -1,10 +1,10 @@
-// Saving new engagements: 100 new engagements of one year saved through the dialog's save from one
-// session, and 100 saved by four workstations at once, each a process of its own with its own session
-// running the same save. Both print the time per save; the concurrent run also checks that no
-// booking number was given twice. The four workstations may take at most twice as long per save as
-// the one: the number lock of the year is held only from the number to the commit. A save costs about
-// a tenth of a second, nearly all of it on the server; 100 saves a repetition are enough for a steady
-// ratio (it moved by 1 % between runs on a loaded machine).
+// Saving new engagements: a workstation's 50 new engagements of one year saved through the dialog's
+// save from one session alone, and four workstations saving their 50 each at once, each a process of
+// its own with its own session running the same save. Both print the time per save; the concurrent
+// run also checks that no booking number was given twice. Four workstations saving at once may take
+// at most twice as long for their share as one workstation alone: the number lock of the year is held
+// only from the number to the commit, so the saves overlap (a ratio of 4 would mean they queue one
+// behind the other). A save costs about a tenth of a second, nearly all of it on the server.
 
 #include "BenchDatabase.h"
 
@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kSaves = 100;
+constexpr int kProArbeitsplatz = 50; // saves of one workstation in a repetition
 constexpr int kSessions = 4;
 constexpr int kJahr = 2098; // the benchmark's own year, apart from every other benchmark's rows
 const char* const kWorkerArgument = "--einsatz-arbeitsplatz";
@@ -109,20 +109,20 @@ private:
   }
 };
 
-void ReportTime(benchmark::State& state, std::chrono::steady_clock::time_point start)
+void ReportTime(benchmark::State& state, std::chrono::steady_clock::time_point start, int saves)
 {
   const double seconds = ReportIterationTime(state, start);
-  state.counters["us_pro_Einsatz"] = seconds * 1e6 / kSaves;
+  state.counters["us_pro_Einsatz"] = seconds * 1e6 / saves;
 }
 
-void CheckNumbers(benchmark::State& state, int fehler)
+void CheckNumbers(benchmark::State& state, int fehler, int saves)
 {
   const int doppelt =
       ExecSQL(QStringLiteral("SELECT count(*) - count(DISTINCT TBNr) FROM Einsatz WHERE TBJahr = ?"), {kJahr});
   const int gespeichert = ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE TBJahr = ?"), {kJahr});
   state.counters["doppelt"] = doppelt;
   state.counters["Fehler"] = fehler;
-  if (fehler > 0 || doppelt != 0 || gespeichert != kSaves)
+  if (fehler > 0 || doppelt != 0 || gespeichert != saves)
     state.SkipWithError("Nummern doppelt vergeben oder Einsätze nicht gespeichert");
 }
 
@@ -133,9 +133,9 @@ void EinsatzSaveOneSession(benchmark::State& state)
   for (auto _ : state) {
     TBenchJahr jahr;
     const auto start = std::chrono::steady_clock::now();
-    const int fehler = SaveMany(e, kSaves);
-    ReportTime(state, start);
-    CheckNumbers(state, fehler);
+    const int fehler = SaveMany(e, kProArbeitsplatz);
+    ReportTime(state, start, kProArbeitsplatz);
+    CheckNumbers(state, fehler, kProArbeitsplatz);
   }
 }
 
@@ -151,7 +151,7 @@ public:
       auto platz = std::make_unique<QProcess>();
       platz->setProcessChannelMode(QProcess::ForwardedErrorChannel);
       platz->start(QCoreApplication::applicationFilePath(),
-                   {QString::fromLatin1(kWorkerArgument), QString::number(kSaves / kSessions)});
+                   {QString::fromLatin1(kWorkerArgument), QString::number(kProArbeitsplatz)});
       fPlaetze.push_back(std::move(platz));
     }
     for (auto& platz : fPlaetze)
@@ -209,8 +209,8 @@ void EinsatzSaveFourSessions(benchmark::State& state)
     TBenchJahr jahr;
     const auto start = std::chrono::steady_clock::now();
     const int fehler = plaetze.Speichern();
-    ReportTime(state, start);
-    CheckNumbers(state, fehler);
+    ReportTime(state, start, kProArbeitsplatz * kSessions);
+    CheckNumbers(state, fehler, kProArbeitsplatz * kSessions);
   }
 }
 
