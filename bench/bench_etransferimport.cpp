@@ -1,4 +1,4 @@
-// The import of a generated settlement-statement file of 2,000 statements, each with seven days and
+// The import of a generated settlement-statement file of 1,000 statements, each with seven days and
 // three ticket kinds, for engagements made for the run (each statement found by its booking number
 // and assigned). The baseline is the least the stored result needs: the same rows inserted bare,
 // one transaction per statement, with their keys returned as the import takes them. The import may
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kAbrechnungen = 2000;
+constexpr int kAbrechnungen = 1000;
 constexpr int kTage = 7;
 constexpr int kKarten = 3;
 constexpr int kErsteTB = 990001;

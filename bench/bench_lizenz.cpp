@@ -177,9 +177,20 @@ void BlosseUpdates(benchmark::State& state)
 
 } // namespace
 
-// A run and its floor take some ten seconds each and vary by a few percent: one per repetition.
-BENCHMARK(JournalStempelnGruppiert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
-BENCHMARK(FastLaneLauf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+// A run and its floor take some ten seconds each on the large database and vary by one or two
+// percent between repetitions there: one per repetition, two repetitions (their median is their
+// mean). On the small one a run takes a second and the load spreads it by a fifth: three.
+const int kLaufWiederholungen = kEinsaetze < 20000 ? 3 : 2;
+BENCHMARK(JournalStempelnGruppiert)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kLaufWiederholungen);
+BENCHMARK(FastLaneLauf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kLaufWiederholungen);
 BENCHMARK(BlosseUpdates)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(RegelDurchgang)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
 

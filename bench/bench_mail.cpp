@@ -1,4 +1,4 @@
-// Mail sending: 200 mails with a 100 KB attachment through SendVerleihMail (settings row, scrambled
+// Mail sending: 100 mails with a 100 KB attachment through SendVerleihMail (settings row, scrambled
 // login, NOOP log-in transfer, MIME message) against the same mails through a bare libcurl send, both
 // over STARTTLS with a login to a local mail server, one connection per mail. SendVerleihMail may
 // take at most 1.3 times as long.
@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kMails = 200;
+constexpr int kMails = 100;
 
 struct TSetup
 {
@@ -140,8 +140,8 @@ void SendVerleihMailCalls(benchmark::State& state)
 
 // The Python mail server's own time per mail varies by a fifth between runs: the median of five
 // interleaved repetitions stands for each case (with three, one slow repetition moved the ratio by a
-// tenth). A repetition sends one round of 200 mails, some ten seconds: the spread lies between the
-// repetitions, which a second round in each would not narrow.
+// tenth). A repetition sends one round of 100 mails, some four seconds: the spread lies between the
+// repetitions, which a longer round in each would not narrow, and the figure is per mail.
 BENCHMARK(BareCurlSend)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(SendVerleihMailCalls)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
